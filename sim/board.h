@@ -1,0 +1,33 @@
+// The transmitter board around the MCU: what the pins are wired to. It drives
+// the inputs the user controls and watches the outputs a user would notice.
+#pragma once
+#include <cstdint>
+
+#include "sim/mcu.h"
+
+namespace sim {
+
+class Board {
+  public:
+    explicit Board(Mcu& m);
+    Board(const Board&) = delete;
+
+    // Power switch on PA3: high while the switch is in its "off" position.
+    void set_power_switch(bool on);
+    bool power_switch_on() const { return switch_on_; }
+    // Power latch on PA2: the run ends when the firmware releases it.
+    bool latched() const { return latched_; }
+    // Backlight on PB1: 0 dark, 10 fully on, 1..9 the PWM duty in tenths.
+    int backlight_level() const;
+
+  private:
+    Mcu& mcu_;
+    bool switch_on_ = true;
+    bool latched_ = false;
+};
+
+Board& board();
+// Power-on of the whole transmitter: a fresh MCU and board.
+void power_on();
+
+}  // namespace sim

@@ -1,0 +1,44 @@
+// GPIO port model: pin configuration, output latch, the levels the board
+// drives onto inputs, and listeners that see every change of a pin's level.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace sim {
+
+class GpioPort {
+  public:
+    using Listener = std::function<void(int pin, bool level)>;
+    enum class Kind : uint8_t { Analog, Floating, Pull, Output, AltFn };
+
+    void configure(uint8_t mode, uint8_t cnf, uint16_t pins);
+    void write_odr(uint16_t value);
+    uint16_t odr() const { return odr_; }
+    uint16_t idr() const;
+    Kind kind(int pin) const { return kind_[pin]; }
+    bool open_drain(int pin) const { return open_drain_ & (1u << pin); }
+    // The board drives (or releases) an input.
+    void drive(int pin, bool level);
+    void release(int pin);
+    // A peripheral drives an alternate-function output.
+    void set_af_level(int pin, bool level);
+    bool level(int pin) const;
+    void listen(Listener l) { listeners_.push_back(std::move(l)); }
+
+  private:
+    void update(uint16_t before);
+    uint16_t levels() const;
+    Kind kind_[16] = {Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,
+                      Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,
+                      Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,
+                      Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating};
+    uint16_t open_drain_ = 0;
+    uint16_t odr_ = 0;
+    uint16_t driven_ = 0;      // pins the board drives
+    uint16_t drive_level_ = 0;
+    uint16_t af_level_ = 0;
+    std::vector<Listener> listeners_;
+};
+
+}  // namespace sim

@@ -1,0 +1,107 @@
+// The simulated STM32F103: virtual clock, interrupt controller and on-chip
+// peripherals. Host backend calls land here; each call is a preemption point
+// that charges its cost, fires due events and runs pending interrupts.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "sim/gpio.h"
+#include "sim/nvic.h"
+#include "sim/scheduler.h"
+#include "sim/timer.h"
+
+namespace sim {
+
+// Thrown to end a run: power released (status 0) or a firmware fault (1).
+struct Halt {
+    int status;
+    std::string why;
+};
+[[noreturn]] void halt(int status, std::string why);
+
+class SysTick {
+  public:
+    explicit SysTick(class Mcu& m) : mcu_(m) {}
+    void set_ctrl(uint32_t v);
+    uint32_t ctrl() const { return ctrl_; }
+    void set_load(uint32_t v);
+    uint32_t value() const;
+    void restart();
+
+  private:
+    uint32_t hz() const;
+    Time period_time(uint64_t k) const;
+    void schedule();
+    Mcu& mcu_;
+    uint32_t ctrl_ = 0, load_ = 0;
+    Time start_ = 0;
+    uint64_t count_ = 0;
+    Scheduler::Handle ev_;
+};
+
+class Iwdg {
+  public:
+    explicit Iwdg(Mcu& m) : mcu_(m) {}
+    void set_period_ms(uint32_t ms) { period_ms_ = ms; }
+    void start();
+    void reload();
+    bool running() const { return running_; }
+
+  private:
+    Mcu& mcu_;
+    uint32_t period_ms_ = 0;
+    bool running_ = false;
+    Scheduler::Handle ev_;
+};
+
+class Mcu {
+  public:
+    Mcu();
+    Mcu(const Mcu&) = delete;
+
+    Scheduler sched;
+    Nvic nvic;
+    GpioPort gpio[5];
+    Timer tim1, tim2, tim3, tim4, tim6;
+    SysTick systick{*this};
+    Iwdg iwdg{*this};
+    uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
+
+    // Clock tree (8 MHz HSI after reset).
+    uint32_t sysclk_hz = 8000000, apb1_hz = 8000000, apb2_hz = 8000000;
+    uint32_t apb1_timer_hz() const { return apb1_hz == sysclk_hz ? apb1_hz : 2 * apb1_hz; }
+    uint8_t sysclk_source = 0;
+    uint32_t clock_enables[3] = {0x14, 0, 0};  // AHBENR, APB2ENR, APB1ENR
+    uint32_t vtor = 0;
+    bool sleeponexit = false;
+    uint32_t exti_imr = 0, exti_pr = 0, exti_rtsr = 0, exti_ftsr = 0;
+    uint8_t exti_port[16] = {};
+
+    Time now() const { return sched.now(); }
+    // Fires due events and runs pending interrupts that may preempt.
+    void preempt();
+    // Charges `ns` of busy time, serving everything that falls due meanwhile.
+    void spend(Time ns);
+    // Wait for interrupt: jumps to the next event until an interrupt has run.
+    void idle();
+    // Runs the machine (as thread mode doing nothing but waiting) until `t`.
+    void run_until(Time t);
+    // Paces virtual time against the wall clock in interactive runs.
+    std::function<void(Time)> pacer;
+
+    GpioPort& port(uint32_t base);
+    Timer& timer(uint32_t base);
+    void pend_irq(int irqn) { nvic.pend(vector_of_irq(irqn)); }
+
+  private:
+    void advance_to(Time t);
+};
+
+Mcu& mcu();
+// A fresh part: all peripherals in their reset state, time 0.
+void reset_mcu();
+
+}  // namespace sim

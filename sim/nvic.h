@@ -1,0 +1,48 @@
+// Interrupt controller model: per-vector priority bytes (upper four bits
+// significant), pending and enable bits, PRIMASK and a stack of active levels.
+// A vector runs only when its level is strictly higher (numerically lower)
+// than the level running now; equal levels never nest.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+using Handler = void (*)();
+
+class Nvic {
+  public:
+    static constexpr int kVectors = 76;
+    static constexpr int kThreadLevel = 16;
+
+    void install(const Handler* table) { table_ = table; }
+    void enable(int vec) { enabled_[vec] = true; }
+    void disable(int vec) { enabled_[vec] = false; }
+    bool is_enabled(int vec) const { return enabled_[vec]; }
+    void pend(int vec) { pending_[vec] = true; }
+    void unpend(int vec) { pending_[vec] = false; }
+    bool is_pending(int vec) const { return pending_[vec]; }
+    void set_priority(int vec, uint8_t prio) { prio_[vec] = prio; }
+    uint8_t priority(int vec) const { return prio_[vec]; }
+    void set_primask(bool m) { primask_ = m; }
+    bool primask() const { return primask_; }
+    int current_level() const { return active_.empty() ? kThreadLevel : active_.back(); }
+    int active_vector() const { return active_vec_.empty() ? 0 : active_vec_.back(); }
+    // Runs the best dispatchable vector, if any; true when one ran.
+    bool dispatch_one();
+
+  private:
+    int level(int vec) const { return prio_[vec] >> 4; }
+    const Handler* table_ = nullptr;
+    bool enabled_[kVectors] = {};
+    bool pending_[kVectors] = {};
+    uint8_t prio_[kVectors] = {};
+    bool primask_ = false;
+    std::vector<int> active_;
+    std::vector<int> active_vec_;
+};
+
+// Vector index of an IRQ number (system exceptions are negative: SysTick -1).
+constexpr int vector_of_irq(int irqn) { return 16 + irqn; }
+
+}  // namespace sim

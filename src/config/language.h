@@ -1,0 +1,5 @@
+// Translations (listed only in this build).
+#pragma once
+#include "common.h"
+
+void CONFIG_ReadLang(u8 idx);

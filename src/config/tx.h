@@ -1,0 +1,72 @@
+// The transmitter settings record (stored in tx.ini) and the hardware
+// configuration it carries (read from hardware.ini).
+#pragma once
+#include "common.h"
+
+enum Mode : u8 { MODE_1 = 1, MODE_2 = 2, MODE_3 = 3, MODE_4 = 4 };
+
+struct StickCalibration {
+    u16 max;
+    u16 min;
+    u16 zero;
+};
+
+struct mcu_pin {
+    u32 port;
+    u16 pin;
+};
+
+struct TouchCalibration {
+    s32 xscale;
+    s32 yscale;
+    s32 xoffset;
+    s32 yoffset;
+};
+
+struct AutoDimmer {
+    u32 timer;
+    u8 backlight_dim_value;
+};
+
+struct CountDownTimerSettings {
+    u32 prealert_time;
+    u16 prealert_interval;
+    u16 timeup_interval;
+};
+
+constexpr int INP_HAS_CALIBRATION = 5;
+constexpr int MAX_MODULES = 6;
+
+struct Transmitter_t {
+    u8 current_model;
+    u8 language;
+    u8 backlight;
+    u8 contrast;
+    u8 telem;
+    u8 music_shutdown;
+    u8 extra_hardware;
+    Mode mode;
+    u16 batt_alarm;
+    u16 batt_critical;
+    u16 batt_warning_interval;
+    u16 telem_alert_interval;
+    u8 power_alarm;
+    u8 splash_delay;
+    u8 volume;
+    u8 module_poweramp;
+    u8 vibration_state;
+    u8 ignore_src;
+    u32 ignore_buttons;
+    mcu_pin module_enable[MAX_MODULES];
+    u8 module_config[MAX_MODULES];
+    u32 txid;
+    StickCalibration calibration[INP_HAS_CALIBRATION];
+    TouchCalibration touch;
+    AutoDimmer auto_dimmer;
+    CountDownTimerSettings countdown_timer_settings;
+};
+
+extern Transmitter_t Transmitter;
+
+void CONFIG_LoadTx(void);
+void CONFIG_SaveTxIfNeeded(void);

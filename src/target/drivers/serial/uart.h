@@ -1,0 +1,7 @@
+// USART1 on the module port.
+#pragma once
+#include "common.h"
+
+void UART_Initialize(void);
+int UART_IsEnabled(void);
+void UART_SendByte(u8 x);

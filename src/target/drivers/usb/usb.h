@@ -1,0 +1,5 @@
+// The USB mass-storage device.
+#pragma once
+#include "common.h"
+
+void MSC_Enable(void);

@@ -1,0 +1,5 @@
+// PPM input from a trainer on PA9.
+#pragma once
+#include "common.h"
+
+void PPMin_TIM_Init(void);
