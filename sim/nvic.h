@@ -28,6 +28,8 @@ class Nvic {
     bool primask() const { return primask_; }
     int current_level() const { return active_.empty() ? kThreadLevel : active_.back(); }
     int active_vector() const { return active_vec_.empty() ? 0 : active_vec_.back(); }
+    // How often a vector's handler has been entered (for tests and logs).
+    uint64_t dispatches(int vec) const { return dispatches_[vec]; }
     // Runs the best dispatchable vector, if any; true when one ran.
     bool dispatch_one();
 
@@ -38,6 +40,7 @@ class Nvic {
     bool pending_[kVectors] = {};
     uint8_t prio_[kVectors] = {};
     bool primask_ = false;
+    uint64_t dispatches_[kVectors] = {};
     std::vector<int> active_;
     std::vector<int> active_vec_;
 };
