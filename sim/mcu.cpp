@@ -48,6 +48,12 @@ Timer& Mcu::timer(uint32_t base) {
     }
 }
 
+Spi& Mcu::spi(uint32_t base) {
+    if (base == 0x40013000u) return spi1;
+    if (base == 0x40003800u) return spi2;
+    halt(1, "firmware fault: access to an SPI bus that does not exist");
+}
+
 void Mcu::advance_to(Time t) {
     if (t <= sched.now()) return;
     if (pacer) pacer(t);

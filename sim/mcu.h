@@ -8,9 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "sim/dma.h"
 #include "sim/gpio.h"
 #include "sim/nvic.h"
 #include "sim/scheduler.h"
+#include "sim/spi.h"
 #include "sim/timer.h"
 
 namespace sim {
@@ -67,6 +69,9 @@ class Mcu {
     GpioPort gpio[5];
     Timer tim1, tim2, tim3, tim4, tim6;
     SysTick systick{*this};
+    Dma dma1{*this};
+    Spi spi1{*this, [this] { return apb2_hz; }};
+    Spi spi2{*this, [this] { return apb1_hz; }};
     Iwdg iwdg{*this};
     uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
 
@@ -94,6 +99,7 @@ class Mcu {
 
     GpioPort& port(uint32_t base);
     Timer& timer(uint32_t base);
+    Spi& spi(uint32_t base);
     void pend_irq(int irqn) { nvic.pend(vector_of_irq(irqn)); }
 
   private:

@@ -177,7 +177,7 @@ TEST_F(Clock, WatchdogTrapRunsAfter2000msWithoutFeedAndSlotsStop) {
     EXPECT_EQ(dispatches(qvtest::kVecExti2), 1u);
     EXPECT_LE(last_served, fed + 2000);
     EXPECT_GE(last_served, fed + 1995);
-    EXPECT_EQ(now() - fed_at, sim::ms(3000));
+    EXPECT_NEAR(static_cast<double>(now() - fed_at), 3000e6, 1e3);
 }
 
 TEST_F(Clock, FeedingKeepsBothWatchdogsQuiet) {

@@ -1,0 +1,78 @@
+#include "sim/dma.h"
+
+#include <cstring>
+
+#include "sim/mcu.h"
+
+namespace sim {
+namespace {
+constexpr uint32_t kEn = 1u << 0, kTcie = 1u << 1, kHtie = 1u << 2, kDir = 1u << 4, kCirc = 1u << 5;
+constexpr uint32_t kPinc = 1u << 6, kMinc = 1u << 7;
+constexpr int kFirstIrq = 11;  // DMA1 channel 1
+int size_of(uint32_t field) { return 1 << (field & 3u); }
+}  // namespace
+
+void Dma::set_ccr(int ch, uint32_t v) {
+    Channel& c = channel(ch);
+    const bool was = c.ccr & kEn;
+    c.ccr = v;
+    if (!was && (v & kEn)) {
+        c.done = 0;
+        if (enable_hooks_[ch - 1]) enable_hooks_[ch - 1]();
+    }
+}
+
+void Dma::set_cndtr(int ch, uint32_t v) {
+    Channel& c = channel(ch);
+    c.cndtr = c.reload = v & 0xffff;
+    c.done = 0;
+}
+
+uint32_t Dma::read(uint32_t addr, int size, bool periph) {
+    if (periph) {
+        auto it = regs_.find(addr);
+        return it == regs_.end() || !it->second.first ? 0 : it->second.first();
+    }
+    uint32_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(addr)), size);
+    return v;
+}
+
+void Dma::write(uint32_t addr, int size, bool periph, uint32_t v) {
+    if (periph) {
+        auto it = regs_.find(addr);
+        if (it != regs_.end() && it->second.second) it->second.second(v);
+        return;
+    }
+    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(addr)), &v, size);
+}
+
+bool Dma::request(int ch) {
+    Channel& c = channel(ch);
+    if (!(c.ccr & kEn) || c.cndtr == 0) return false;
+    const int psize = size_of(c.ccr >> 8), msize = size_of(c.ccr >> 10);
+    const uint32_t paddr = c.cpar + ((c.ccr & kPinc) ? c.done * psize : 0);
+    const uint32_t maddr = c.cmar + ((c.ccr & kMinc) ? c.done * msize : 0);
+    if (c.ccr & kDir) write(paddr, psize, true, read(maddr, msize, false));
+    else write(maddr, msize, false, read(paddr, psize, true));
+    ++c.done;
+    --c.cndtr;
+    const int shift = 4 * (ch - 1);
+    bool irq = false;
+    if (c.done == (c.reload + 1) / 2 && c.cndtr != 0) {
+        isr_ |= (1u | 4u) << shift;
+        irq = c.ccr & kHtie;
+    }
+    if (c.cndtr == 0) {
+        isr_ |= (1u | 2u) << shift;
+        irq = irq || (c.ccr & kTcie);
+        if (c.ccr & kCirc) {
+            c.cndtr = c.reload;
+            c.done = 0;
+        }
+    }
+    if (irq) mcu_.pend_irq(kFirstIrq + ch - 1);
+    return true;
+}
+
+}  // namespace sim

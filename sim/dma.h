@@ -1,0 +1,47 @@
+// DMA1 model: peripheral models ask for one transfer at a time; the channel
+// moves one item between memory and the peripheral register it points at.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace sim {
+
+class Mcu;
+
+class Dma {
+  public:
+    static constexpr int kChannels = 7;
+    using Reader = std::function<uint32_t()>;
+    using Writer = std::function<void(uint32_t)>;
+
+    explicit Dma(Mcu& m) : mcu_(m) {}
+    struct Channel {
+        uint32_t ccr = 0, cndtr = 0, cpar = 0, cmar = 0;
+        uint32_t reload = 0;   // CNDTR as written, for circular mode
+        uint32_t done = 0;     // items moved since enable or reload
+    };
+    Channel& channel(int ch) { return ch_[ch - 1]; }
+    void set_ccr(int ch, uint32_t v);
+    void set_cndtr(int ch, uint32_t v);
+    uint32_t isr() const { return isr_; }
+    void clear_flags(uint32_t bits) { isr_ &= ~bits; }
+    bool enabled(int ch) const { return ch_[ch - 1].ccr & 1u; }
+    // One request from a peripheral; false when the channel cannot serve it.
+    bool request(int ch);
+    // A peripheral register the controller may read or write.
+    void map_register(uint32_t addr, Reader r, Writer w) { regs_[addr] = {std::move(r), std::move(w)}; }
+    // Told when software enables a channel, so a peripheral may start asking.
+    void on_enable(int ch, std::function<void()> fn) { enable_hooks_[ch - 1] = std::move(fn); }
+
+  private:
+    uint32_t read(uint32_t addr, int size, bool periph);
+    void write(uint32_t addr, int size, bool periph, uint32_t v);
+    Mcu& mcu_;
+    Channel ch_[kChannels];
+    uint32_t isr_ = 0;
+    std::map<uint32_t, std::pair<Reader, Writer>> regs_;
+    std::function<void()> enable_hooks_[kChannels];
+};
+
+}  // namespace sim
