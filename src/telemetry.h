@@ -1,5 +1,51 @@
-// The telemetry store and its alarms.
+// The telemetry store, its value names and its alarms. The decoding of each
+// telemetry type lives in telem_tazu, telem_frsky and telem_dsm.
 #pragma once
 #include "common.h"
 
+enum { TELEM_CRSF = 0, TELEM_FRSKY = 1, TELEM_TAZU = 2, TELEM_DSM = 3 };
+enum { PROTO_TELEM_UNSUPPORTED = 0, PROTO_TELEM_OFF = 1, PROTO_TELEM_ON = 2 };
+
+constexpr int TELEM_VALUES = 37;  // ids 1..36; entry 0 unused
+enum {
+    TELEM_GPS_LAT = 37,
+    TELEM_GPS_LONG,
+    TELEM_GPS_ALT,
+    TELEM_GPS_SPEED,
+    TELEM_GPS_TIME,
+    TELEM_GPS_SATCOUNT,
+    TELEM_GPS_HEADING,
+};
+constexpr int TELEM_TAZU_LAST = 10;
+constexpr int TELEM_FRSKY_LAST = 6;
+constexpr int TELEM_DSM_LAST = 29;
+constexpr int TELEM_CRSF_LAST = 37;
+
+struct gps {
+    s32 latitude;
+    s32 longitude;
+    s32 altitude;
+    u32 velocity;
+    u32 time;
+    u16 heading;
+    u8 satcount;
+};
+
+struct Telemetry {
+    struct gps gps;
+    s32 value[TELEM_VALUES];
+    u16 capabilities;  // bits 0..2 the telemetry type
+    volatile u32 updated[2];
+};
+static_assert(sizeof(Telemetry) == 184);
+
+extern struct Telemetry Telemetry;
+
+int TELEMETRY_Type(void);
+void TELEMETRY_SetType(int type);
+int TELEMETRY_GetNumTelemSrc(void);
+// Both write into str when the name is composed; the long name is null for
+// types without names.
+const char* TELEMETRY_Name(char* str, int idx);
+const char* TELEMETRY_ShortName(char* str, int idx);
 void TELEMETRY_Alarm(void);

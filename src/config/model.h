@@ -6,6 +6,7 @@
 
 enum Protocols : u8 {
     PROTOCOL_NONE = 0,
+    PROTOCOL_COUNT = 63,
 };
 
 constexpr int NUM_MIXERS = 104;
@@ -272,6 +273,25 @@ static_assert(alignof(Model) == 4);
 
 extern struct Model Model;
 
+// Model 0 is models/default.ini, model n models/model<n>.ini.
 u8 CONFIG_GetCurrentModel(void);
 u8 CONFIG_ReadModel(u8 model_num);
-void CONFIG_SaveModelIfNeeded(void);
+// 0 when the model's file cannot be opened; the file must already exist.
+u8 CONFIG_WriteModel(u8 model_num);
+u8 CONFIG_IsModelChanged(void);
+// Writes the current model when its CRC-32 changed since the last load or save.
+u8 CONFIG_SaveModelIfNeeded(void);
+// The defaults (model 0) under the current model's number, not yet saved.
+void CONFIG_ResetModel(void);
+// template/<filename> over a partly cleared record; 0 on a missing file or a
+// failed line.
+u8 CONFIG_ReadTemplate(const char* filename);
+// Replaces the layout by the one in filename; 1 when every line was accepted.
+u8 CONFIG_ReadLayout(const char* filename);
+const char* CONFIG_GetIcon(ModelType type);
+const char* CONFIG_GetCurrentIcon(void);
+void CONFIG_ParseIconName(char* dest, const char* value);
+ModelType CONFIG_ParseModelType(const char* value);
+// Full: the whole record; partial (templates): mixers, templates, trims and
+// swash type. Both then set the defaults.
+void clear_model(u8 full);

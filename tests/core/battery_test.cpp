@@ -1,5 +1,6 @@
 // Battery warning with repetition and hysteresis, and the critical path.
 #include "battery.h"
+#include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
 #include "placeholders.h"
@@ -67,9 +68,12 @@ TEST_F(Battery, WarningRearmsOnlyAbove200mVOverTheThreshold) {
 }
 
 TEST_F(Battery, CriticalSavesOnceLocksTheFlashAndRecoversWithHysteresis) {
+    CONFIG_ReadModel(1);  // no file: named after the load, so it counts as changed
+    ASSERT_TRUE(CONFIG_IsModelChanged());
     set_mv(6100);
     supervise(5);
-    EXPECT_EQ(placeholder_log.model_saves, 1u);
+    EXPECT_FALSE(CONFIG_IsModelChanged());
+    ++Model.num_channels;
     EXPECT_EQ(placeholder_log.tx_saves, 1u);
     EXPECT_EQ(placeholder_log.page_tests, 1u);
     EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
@@ -83,7 +87,7 @@ TEST_F(Battery, CriticalSavesOnceLocksTheFlashAndRecoversWithHysteresis) {
     supervise(1);
     EXPECT_EQ(placeholder_log.flash_write_enable, 1);
     EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, 0);
-    EXPECT_EQ(placeholder_log.model_saves, 1u);
+    EXPECT_TRUE(CONFIG_IsModelChanged()) << "saved again after the first critical reading";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Whole firmware from main() over the simulated board: the power-off path.
+#include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
 #include "placeholders.h"
@@ -31,7 +32,10 @@ class Startup : public qvtest::PoweredBoard {
 
 TEST_F(Startup, PowerOffSavesOnceAndCutsThePowerAfterTheDebounce) {
     const sim::Time released = boot_and_power_off(sim::ms(1000));
-    EXPECT_EQ(placeholder_log.model_saves, 1u);
+    // Model 1 has no file: it loads as the defaults named after it, which
+    // counts as a change that power-off saves.
+    EXPECT_STREQ(Model.name, "Model1");
+    EXPECT_FALSE(CONFIG_IsModelChanged());
     EXPECT_EQ(placeholder_log.tx_saves, 1u);
     EXPECT_EQ(placeholder_log.protocol_init_modules, 1u);
     EXPECT_GT(released, sim::ms(1100));
@@ -50,8 +54,7 @@ TEST_F(Startup, ShutdownTuneDelaysThePowerCutBy700ms) {
 TEST_F(Startup, CriticalBatteryAtPowerOffSavesNothingMore) {
     placeholder_log.battery_mv = 5000;
     boot_and_power_off(sim::ms(1000));
-    // The critical path saved once; the power-off path adds nothing.
-    EXPECT_EQ(placeholder_log.model_saves, 1u);
+    EXPECT_FALSE(CONFIG_IsModelChanged());
     EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
 }
 

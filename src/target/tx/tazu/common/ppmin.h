@@ -3,3 +3,5 @@
 #include "common.h"
 
 void PPMin_TIM_Init(void);
+void PPMin_Start(void);
+void PPMin_Stop(void);

@@ -1,0 +1,37 @@
+// The pieces of the model file shared by its reader, its writer and the
+// layout rules (not for other subsystems).
+#pragma once
+#include "common.h"
+#include "config/model.h"
+
+struct tazu_FILE;
+
+// State of one read of a model or template file.
+struct ModelReadState {
+    u8 auto_map;           // the file asks for channels in its own order
+    struct Mixer* mixer;   // the line most recently started by "src"
+    bool mixers_full;      // a "src" found no free slot
+};
+
+// Handlers for the INI reader; user is a ModelReadState (unused by the
+// layout handler).
+int model_ini_handler(void* user, const char* section, const char* name, const char* value);
+int layout_ini_handler(void* user, const char* section, const char* name, const char* value);
+
+// Writes whole lines only: a line that would not fit in the file's room is
+// dropped together with everything after it.
+class ModelWriter {
+  public:
+    explicit ModelWriter(tazu_FILE* f);
+    void line(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    bool full() const { return full_; }
+
+  private:
+    tazu_FILE* f_;
+    u32 room_;
+    u32 pos_ = 0;
+    bool full_ = false;
+};
+
+void write_model(ModelWriter& w);
+void write_layout(ModelWriter& w);
