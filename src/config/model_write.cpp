@@ -104,7 +104,7 @@ void write_toplevel(ModelWriter& w) {
 void write_radio(ModelWriter& w) {
     w.line("[radio]\nprotocol=%s\n", PROTOCOL_GetName(Model.protocol));
     if (Model.num_channels) w.line("num_channels=%d\n", Model.num_channels);
-    if (Model.fixed_id) w.line("fixed_id=%d\n", static_cast<s32>(Model.fixed_id));
+    if (Model.fixed_id) w.line("fixed_id=%d\n", static_cast<int>(Model.fixed_id));
     if (Model.videosrc) w.line("videosrc=%s\n", src_name(Model.videosrc));
     if (Model.videoch) w.line("videoch=%d\n", Model.videoch);
     if (Model.video_contrast) w.line("videocontrast=%d\n", static_cast<u8>(Model.video_contrast));
@@ -217,7 +217,7 @@ void write_timer(ModelWriter& w, unsigned idx) {
     if (t.resetsrc) w.line("resetsrc=%s\n", src_name(t.resetsrc));
     const bool countdown = t.type == TIMER_COUNTDOWN || t.type == TIMER_COUNTDOWN_PROP;
     if (countdown && t.timer) w.line("time=%d\n", t.timer);
-    if (t.type == TIMER_PERMANENT && t.val) w.line("val=%d\n", static_cast<s32>(t.val));
+    if (t.type == TIMER_PERMANENT && t.val) w.line("val=%d\n", static_cast<int>(t.val));
 }
 
 void write_alarm(ModelWriter& w, unsigned idx) {
@@ -225,7 +225,7 @@ void write_alarm(ModelWriter& w, unsigned idx) {
     if (!a.src) return;
     w.line("[telemalarm%d]\nsource=%s\n", idx + 1, TELEMETRY_ShortName(str, a.src));
     if (a.above) w.line("above=1\n");
-    w.line("value=%d\nthreshold=%d\n", a.value, a.threshold);
+    w.line("value=%d\nthreshold=%d\n", static_cast<int>(a.value), a.threshold);
 }
 
 void write_datalog(ModelWriter& w) {
