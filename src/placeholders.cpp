@@ -43,7 +43,7 @@ Transmitter_t Transmitter = {
     .module_config = {}, .txid = 0, .calibration = {}, .touch = {},
     .auto_dimmer = {20000, 0}, .countdown_timer_settings = {30000, 10000, 10000},
 };
-Model_t Model;
+struct Model Model;
 Display_t Display;
 void CONFIG_LoadTx(void) {}
 void CONFIG_SaveTxIfNeeded(void) { ++placeholder_log.tx_saves; }
