@@ -20,7 +20,7 @@ Error number_arg(const std::string& word, double lo, double hi, const char* what
         return std::string(what) + " '" + word + "' is not a number";
     if (out < lo || out > hi) {
         char range[64];
-        std::snprintf(range, sizeof range, "%g to %g", lo, hi);
+        std::snprintf(range, sizeof range, "%.10g to %.10g", lo, hi);
         return std::string(what) + " " + word + " is out of range (" + range + ")";
     }
     return std::nullopt;

@@ -1,11 +1,10 @@
 #include "script.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
+#include "args.h"
 #include "catalogue.h"
 #include "run.h"
 
@@ -30,12 +29,10 @@ Args split(const std::string& line) {
 std::optional<std::string> parse_time(const std::string& word, sim::Time prev, sim::Time& at) {
     const bool relative = word[0] == '+';
     const std::string digits = relative ? word.substr(1) : word;
-    char* end = nullptr;
-    errno = 0;
-    const double s = std::strtod(digits.c_str(), &end);
-    if (digits.empty() || *end || errno || !std::isfinite(s) || s < 0 || s > kMaxSeconds ||
-        !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.'))
+    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '.'))
         return "'" + word + "' is not a time (seconds, or +SECONDS after the previous line)";
+    double s;
+    if (auto e = number_arg(digits, 0, kMaxSeconds, "time", s)) return *e;
     const sim::Time t = static_cast<sim::Time>(std::llround(s * 1e9));
     at = relative ? prev + t : t;
     if (at < prev) return "time " + word + " goes backwards (the previous line is at " + seconds_text(prev) + " s)";
