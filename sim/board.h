@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "sim/ia9211.h"
 #include "sim/mcu.h"
 
 namespace sim {
@@ -19,6 +20,8 @@ class Board {
     bool latched() const { return latched_; }
     // Backlight on PB1: 0 dark, 10 fully on, 1..9 the PWM duty in tenths.
     int backlight_level() const;
+
+    Ia9211 display;  // the character screen on SPI1, chip select PB0
 
   private:
     Mcu& mcu_;

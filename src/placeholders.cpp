@@ -3,12 +3,13 @@
 
 #include "buttons.h"
 #include "cm3/cortex.h"
+#include "cm3/gpio.h"
+#include "cm3/rcc.h"
+#include "cm3/spi.h"
 #include "config/display.h"
 #include "config/ini.h"
 #include "config/language.h"
 #include "config/model.h"
-#include "config/model_names.h"
-#include "curves.h"
 #include "config/tx.h"
 #include "datalog.h"
 #include "gui/gui.h"
@@ -20,12 +21,10 @@
 #include "music.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
-#include "screen/text/lcd.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/analog.h"
 #include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
-#include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
 #include "target/drivers/usb/usb.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -33,12 +32,17 @@
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {8000, 0, 0, 0, 1, {}, 0, nullptr};
+PlaceholderLog placeholder_log = {8000, 0, 0, 0, 1, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0, nullptr};
 
 // Sound
 void SOUND_Init(void) {}
 u16 SOUND_Callback(void) { return 0; }
 void MUSIC_Play(Music music) { ++placeholder_log.music_played[music]; }
+void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
+    placeholder_log.sound_frequency = frequency;
+    placeholder_log.sound_volume = volume;
+}
+void SOUND_StartWithoutVibrating(unsigned, u16 (*)(void)) { ++placeholder_log.beeps; }
 
 // Configuration records and files
 Transmitter_t Transmitter = {
@@ -58,7 +62,19 @@ void CONFIG_ReadLang(u8) {}
 void CONFIG_EnableLanguage(int) {}
 
 // Storage
-void SPIFlash_Init(void) {}
+// Until the flash driver exists, set up the SPI1 bus it owns and shares
+// with the display chip.
+void SPIFlash_Init(void) {
+    rcc_periph_clock_enable(RCC_GPIOA);
+    rcc_periph_clock_enable(RCC_SPI1);
+    gpio_set_mode(GPIOA, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_ALTFN_PUSHPULL, GPIO5 | GPIO7);
+    gpio_set_mode(GPIOA, GPIO_MODE_INPUT, GPIO_CNF_INPUT_FLOAT, GPIO6);
+    spi_init_master(SPI1, SPI_CR1_BAUDRATE_FPCLK_DIV_8, SPI_CR1_CPOL_CLK_TO_0_WHEN_IDLE,
+                    SPI_CR1_CPHA_CLK_TRANSITION_1, SPI_CR1_DFF_8BIT, SPI_CR1_MSBFIRST);
+    spi_enable_software_slave_management(SPI1);
+    spi_set_nss_high(SPI1);
+    spi_enable(SPI1);
+}
 void SPIFlash_BlockWriteEnable(u8 enable) { placeholder_log.flash_write_enable = enable; }
 int FS_Init(void) { return 1; }
 tazu_FILE* tazu_fopen(const char*, const char*) { return nullptr; }
@@ -73,95 +89,32 @@ int tazu_fputc(int c, tazu_FILE*) { return c; }
 // Inputs and mixing
 void CHAN_Init(void) {}
 void ADC_Filter(void) {}
+s32 CHAN_ReadInput(int channel) {
+    return channel > 0 && channel < 26 ? placeholder_log.inputs[channel] : 0;
+}
+s32 CHAN_ReadRawInput(int channel) { return CHAN_ReadInput(channel); }
 u16 PWR_ReadVoltage(void) { return placeholder_log.battery_mv; }
 void Initialize_ButtonMatrix(void) {}
 u32 ScanButtons(void) { return 0; }
 void BUTTON_Handler(void) {}
-void INPUT_CheckChanges(void) {}
-void MIXER_Init(void) {}
-void MIXER_CalcChannels(void) {}
-s32 MIXER_SourceAsBoolean(u8) { return 0; }
-void MIXER_SetDefaultLimit(struct Limit* limit) {
-    limit->max = 150;
-    limit->min = 150;
-    limit->servoscale = 100;
-    limit->servoscale_neg = 0;
-    limit->displayscale = 100;
-    strlcpy(limit->displayformat, "%3d%%", sizeof(limit->displayformat));
+void BUTTON_RegisterCallback(buttonAction* action, u32 button, unsigned flags,
+                             unsigned (*callback)(u32, unsigned, void*), void* data) {
+    *action = {button, static_cast<u8>(flags), callback, data, nullptr};
+    placeholder_log.button_mask = button;
+    placeholder_log.button_flags = static_cast<u8>(flags);
 }
-int MIXER_SetMixers(struct Mixer*, int) { return 1; }
-void MIXER_RegisterTrimButtons(void) {}
-unsigned CURVE_NumPoints(struct Curve* curve) {
-    const unsigned type = curve->type & CURVE_TYPE_MASK;
-    if (type > CURVE_DEADBAND) return type < CURVE_LAST ? 2 * type - 15 : 0;
-    if (type >= CURVE_EXPO) return 2;
-    return type >= CURVE_MIN_MAX ? 1 : 0;
-}
-void STDMIXER_Preset(void) {}
-void STDMIXER_SetChannelOrderByProtocol(void) {}
-
-namespace {
-struct InputName {
-    const char* name;
-    s8 pos;
-};
-constexpr InputName kInputs[INP_LAST] = {
-    {"None", -1}, {"AIL", -1}, {"ELE", -1}, {"THR", -1}, {"RUD", -1}, {"AUX2", -1},
-    {"HOLD", 0}, {"HOLD", 1}, {"TRN", 0}, {"TRN", 1}, {"FMODE", 0}, {"FMODE", 1}, {"FMODE", 2},
-    {"MIX", 0}, {"MIX", 1}, {"MIX", 2}, {"GEAR", 0}, {"GEAR", 1}, {"AIL DR", 0}, {"AIL DR", 1},
-    {"SW A", 0}, {"SW A", 1}, {"SW A", 2}, {"SW B", 0}, {"SW B", 1}, {"SW B", 2},
-};
-const char* source_name(char* str, unsigned src, bool with_pos, bool real) {
-    const unsigned idx = src & 0x7f;
-    const char* inv = src & 0x80 ? "!" : "";
-    if (idx == 0) tfp_sprintf(str, "None");
-    else if (idx < INP_LAST && (kInputs[idx].pos < 0 || !with_pos)) tfp_sprintf(str, "%s%s", inv, kInputs[idx].name);
-    else if (idx < INP_LAST) tfp_sprintf(str, "%s%s%d", inv, kInputs[idx].name, kInputs[idx].pos);
-    else if (idx < 42) tfp_sprintf(str, "%s%s%d", inv, "Ch", idx - 25);
-    else if (idx < 52 && !real && Model.virtname[idx - 42][0]) tfp_sprintf(str, "%s%s", inv, Model.virtname[idx - 42]);
-    else if (idx < 52) tfp_sprintf(str, "%s%s%d", inv, "Virt", idx - 41);
-    else tfp_sprintf(str, "%s%s%d", inv, "PPM", idx - 51);
-    return str;
-}
-}  // namespace
-const char* INPUT_SourceName(char* str, unsigned src) { return source_name(str, src, true, false); }
-const char* INPUT_SourceNameReal(char* str, unsigned src) { return source_name(str, src, true, true); }
-const char* INPUT_SourceNameAbbrevSwitch(char* str, unsigned src) { return source_name(str, src, false, false); }
-const char* INPUT_SourceNameAbbrevSwitchReal(char* str, unsigned src) { return source_name(str, src, false, true); }
-const char* INPUT_MapSourceName(unsigned idx, unsigned* val) {
-    constexpr InputName kAliases[] = {{"DR", 19}, {"RUD DR", 19}, {"ELE_DR", 19}, {"AIL_DR", 19},
-                                      {"GEAR", 17}, {"RUD DR0", 18}, {"RUD DR1", 19}, {"ELE DR0", 18},
-                                      {"ELE DR1", 19}, {"DR0", 18}, {"DR1", 19}};
-    if (idx >= 11) return nullptr;
-    *val = static_cast<unsigned>(kAliases[idx].pos);
-    return kAliases[idx].name;
-}
-const char* INPUT_ButtonName(unsigned button) {
-    constexpr const char* kButtons[] = {"None", "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+",
-                                        "TRIMLH-", "TRIMLH+", "TRIMRH-", "TRIMRH+", "Left",
-                                        "Right", "Down", "Up", "Enter", "Exit"};
-    return button < 15 ? kButtons[button] : "";
-}
-int INPUT_SwitchPos(unsigned src) {
-    const unsigned idx = src & 0x7f;
-    return idx < INP_LAST ? kInputs[idx].pos : -1;
-}
-int INPUT_NumSwitchPos(unsigned src) {
-    const unsigned idx = src & 0x7f;
-    if (INPUT_SwitchPos(idx) < 0) return 0;
-    unsigned last = idx;
-    while (last + 1 < INP_LAST && str_ieq(kInputs[last + 1].name, kInputs[idx].name)) ++last;
-    return kInputs[last].pos + 1;
-}
+void BUTTON_UnregisterCallback(buttonAction*) {}
+void BUTTON_InterruptLongPress(void) { ++placeholder_log.longpress_interrupts; }
 
 // Protocols and serial port
-void UART_Initialize(void) {}
-int UART_IsEnabled(void) { return 0; }
-void UART_SendByte(u8) {}
 void PPMin_TIM_Init(void) {}
+volatile s32 ppmChannels[8];
+volatile u8 ppmSync;
 void PPMin_Start(void) {}
 void PPMin_Stop(void) {}
 void SPI_ProtoInit(void) {}
+void STDMIXER_Preset(void) {}
+void STDMIXER_SetChannelOrderByProtocol(void) {}
 void PROTOCOL_Init(u8) {}
 void PROTOCOL_DeInit(void) {}
 void PROTOCOL_Load(int) {}
@@ -197,21 +150,21 @@ const u8* CurrentProtocolChannelMap;
 void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
 void PROTOCOL_CheckDialogs(void) {}
 
-// Display and GUI
-void LCD_Init(void) {}
-void LCD_Clear(unsigned) {}
-unsigned LCD_SetFont(unsigned) { return 1; }
-void LCD_SetFontColor(u16) {}
-void LCD_Contrast(unsigned) {}
-void LCD_DrawUSBLogo(int, int) {}
-void SPITouch_Init(void) {}
-void VIDEO_Enable(int) {}
-void VIDEO_SetChannel(int) {}
-void VIDEO_Contrast(int) {}
-void VIDEO_Brightness(int) {}
-u8 VIDEO_GetStandard(void) { return 0xfe; }
-void VIDEO_SetStandard(u8) {}
+// GUI
 void GUI_HandleButtons(u8) {}
+void GUI_HandleInput(int source, int) {
+    placeholder_log.gui_input_source = source;
+    ++placeholder_log.gui_inputs;
+}
+s32 GUI_TextSelectHelper(s32 value, s32 min, s32 max, s8 dir, u32 shortstep, u32 longstep,
+                         u8* changed) {
+    const s32 step = static_cast<s32>(dir == 1 || dir == -1 ? shortstep : longstep);
+    s32 next = value;
+    if (dir > 0 && value < max) next = value + step > max ? max : value + step;
+    if (dir < 0 && value > min) next = value - step < min ? min : value - step;
+    if (changed) *changed = next != value;
+    return next;
+}
 void GUI_DrawScreen(void) {}
 void GUI_RefreshScreen(void) {}
 

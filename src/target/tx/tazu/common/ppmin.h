@@ -5,3 +5,7 @@
 void PPMin_TIM_Init(void);
 void PPMin_Start(void);
 void PPMin_Stop(void);
+
+// Trainer channels (+-10000) and whether a valid frame stream is coming in.
+extern volatile s32 ppmChannels[8];
+extern volatile u8 ppmSync;
