@@ -1,7 +1,6 @@
 // Stand-ins for the subsystems that are not built yet (see placeholders.h).
 #include "placeholders.h"
 
-#include "buttons.h"
 #include "cm3/cortex.h"
 #include "config/display.h"
 #include "config/language.h"
@@ -16,8 +15,6 @@
 #include "protocol/protocol.h"
 #include "screen/text/lcd.h"
 #include "target/drivers/filesystems/file.h"
-#include "target/drivers/input/analog.h"
-#include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
 #include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
@@ -27,7 +24,7 @@
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {8000, 0, 0, 0, 0, 1, {}, 0};
+PlaceholderLog placeholder_log = {0, 0, 0, 0, 1, {}, 0};
 
 // Sound
 void SOUND_Init(void) {}
@@ -63,12 +60,6 @@ int tazu_fclose(tazu_FILE*) { return 0; }
 int tazu_fputc(int c, tazu_FILE*) { return c; }
 
 // Inputs and mixing
-void CHAN_Init(void) {}
-void ADC_Filter(void) {}
-u16 PWR_ReadVoltage(void) { return placeholder_log.battery_mv; }
-void Initialize_ButtonMatrix(void) {}
-u32 ScanButtons(void) { return 0; }
-void BUTTON_Handler(void) {}
 void INPUT_CheckChanges(void) {}
 void MIXER_Init(void) {}
 void MIXER_CalcChannels(void) {}

@@ -5,7 +5,6 @@
 #include "common.h"
 
 struct PlaceholderLog {
-    u16 battery_mv;      // what PWR_ReadVoltage answers
     u32 model_saves;     // CONFIG_SaveModelIfNeeded calls
     u32 tx_saves;        // CONFIG_SaveTxIfNeeded calls
     u32 page_tests;      // PAGE_Test calls

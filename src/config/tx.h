@@ -5,6 +5,9 @@
 
 enum Mode : u8 { MODE_1 = 1, MODE_2 = 2, MODE_3 = 3, MODE_4 = 4 };
 
+// A mask with bit n for source n (sources 0..31 only).
+typedef u32 srcsize_t;
+
 struct StickCalibration {
     u16 max;
     u16 min;
@@ -55,7 +58,7 @@ struct Transmitter_t {
     u8 volume;
     u8 module_poweramp;
     u8 vibration_state;
-    u8 ignore_src;
+    srcsize_t ignore_src;
     u32 ignore_buttons;
     mcu_pin module_enable[MAX_MODULES];
     u8 module_config[MAX_MODULES];
