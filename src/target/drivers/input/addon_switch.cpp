@@ -30,11 +30,11 @@ struct Reading {
 constexpr Reading kNever = {kNoBit, 0};
 // Sources INP_SWA0 .. INP_SWB2 for each layout. Under 3x1 the single switch
 // reads like SW A under 3x2: one contact for each end position.
-constexpr Reading kReadings[][6] = {
-    [LAYOUT_NONE] = {kNever, kNever, kNever, kNever, kNever, kNever},
-    [LAYOUT_2X2] = {{kBit2, 0}, {0, kBit2 | kBit3}, kNever, {kBit0, 0}, {0, kBit0 | kBit1}, kNever},
-    [LAYOUT_3X1] = {kNever, kNever, kNever, {kBit2, 0}, {0, kBit2 | kBit3}, {kBit3, 0}},
-    [LAYOUT_3X2] = {{kBit2, 0}, {0, kBit2 | kBit3}, {kBit3, 0}, {kBit0, 0}, {0, kBit0 | kBit1}, {kBit1, 0}},
+constexpr Reading kReadings[][6] = {  // by Layout
+    {kNever, kNever, kNever, kNever, kNever, kNever},
+    {{kBit2, 0}, {0, kBit2 | kBit3}, kNever, {kBit0, 0}, {0, kBit0 | kBit1}, kNever},
+    {kNever, kNever, kNever, {kBit2, 0}, {0, kBit2 | kBit3}, {kBit3, 0}},
+    {{kBit2, 0}, {0, kBit2 | kBit3}, {kBit3, 0}, {kBit0, 0}, {0, kBit0 | kBit1}, {kBit1, 0}},
 };
 
 Layout layout(void) {
