@@ -29,7 +29,7 @@ void AnalogInputs::set_stick(Stick s, int percent) {
 
 void AnalogInputs::set_battery_mv(unsigned mv) {
     const unsigned above = mv > kDiodeMv ? mv - kDiodeMv : 0;
-    const unsigned code = (above * 100 + kCentiMvPerCode - 1) / kCentiMvPerCode;
+    const unsigned code = (above * 100 + kCentiMvPerCode / 2) / kCentiMvPerCode;
     adc_.set_input(kBatteryChannel, static_cast<uint16_t>(std::min<unsigned>(code, kMaxCode)));
 }
 

@@ -14,7 +14,7 @@ class AnalogInputs {
     explicit AnalogInputs(Adc& adc);
     // -100..100 % of travel (+100: right, up, knob fully clockwise).
     void set_stick(Stick s, int percent);
-    // The lowest divider code whose reading is at least `mv`.
+    // The divider code nearest to `mv` (one code is 3.24 mV of battery).
     void set_battery_mv(unsigned mv);
 
   private:

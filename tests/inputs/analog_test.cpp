@@ -112,14 +112,14 @@ TEST_F(Analog, AbsentInputReadsRawZero) {
     EXPECT_EQ(CHAN_ReadInput(INP_AUX2), -10000);  // raw 0 against the calibration
 }
 
-TEST_F(Analog, BatteryVoltageReadsWithinOneStepAtOrAboveTheDividerSetting) {
+TEST_F(Analog, BatteryVoltageReadsWithinOneStepOfTheDividerSetting) {
     for (unsigned mv : {3300u, 6199u, 6200u, 6599u, 6600u, 8000u, 8400u, 12000u}) {
         SCOPED_TRACE(mv);
         board().set_battery_mv(mv);
         settle();
         EXPECT_EQ(PWR_ReadVoltage(), adc_array_raw[ADC_BATTERY_SLOT] * 324u / 100u + 382u);
-        EXPECT_GE(PWR_ReadVoltage(), mv);
-        EXPECT_LT(PWR_ReadVoltage(), mv + 4);
+        EXPECT_LE(PWR_ReadVoltage(), mv + 3);
+        EXPECT_GE(PWR_ReadVoltage() + 3, mv);
     }
 }
 

@@ -45,6 +45,7 @@ void rcc_periph_reset_pulse(rcc_periph_rst rst) {
     case RST_TIM4: m.tim4.reset(); break;
     case RST_TIM6: m.tim6.reset(); break;
     case RST_ADC1: m.adc1.reset(); break;
+    case RST_USART1: m.usart1.reset(); break;
     default: break;
     }
 }
