@@ -83,36 +83,31 @@ void Adc::start() {
     running_ = true;
     slot_ = 0;
     sr_ |= kStrt;
-    schedule_conversion();
+    schedule_conversion(mcu_.now());
 }
 
-void Adc::schedule_conversion() {
-    const int channel = sequence_channel(slot_);
-    conv_ev_ = mcu_.sched.at(mcu_.now() + conversion_time(channel), [this] {
-        conv_ev_ = Scheduler::Handle{};
-        finish_conversion();
-    });
+void Adc::schedule_conversion(Time from) { next_ = from + conversion_time(sequence_channel(slot_)); }
+
+void Adc::catch_up(Time t) {
+    while (running_ && next_ <= t) finish_conversion(next_);
 }
 
-void Adc::finish_conversion() {
+void Adc::finish_conversion(Time at) {
     dr_ = sample(sequence_channel(slot_));
     ++conversions_;
     sr_ |= kEoc;
     if (cr2_ & kDma) mcu_.dma1.request(kDmaChannel);
     const bool scan = cr1_ & kScan;
     if (scan && ++slot_ < sequence_length()) {
-        schedule_conversion();
+        schedule_conversion(at);
         return;
     }
     slot_ = 0;
-    if (cr2_ & kCont) schedule_conversion();
+    if (cr2_ & kCont) schedule_conversion(at);
     else running_ = false;
 }
 
-void Adc::stop() {
-    mcu_.sched.cancel(conv_ev_);
-    running_ = false;
-}
+void Adc::stop() { running_ = false; }
 
 void Adc::finish_later(uint32_t bit, uint32_t adc_cycles) {
     const uint64_t hz = mcu_.apb2_hz / mcu_.adc_prescaler;

@@ -2,6 +2,11 @@
 // (sample time + 12.5 ADC clocks a channel), hands each result to DMA1
 // channel 1 when DMA is on, and runs calibration in ADC clock time. The
 // analogue side is a 12-bit code per channel that the board sets.
+// Continuous sampling would be tens of thousands of events a second, so
+// conversions are not queued: the MCU catches them up whenever virtual time
+// moves, before anything at the new time runs. Software sees the same
+// results (it can look only between two preemption points); a DMA interrupt
+// from this channel would be raised at the catch-up, not at the conversion.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -37,6 +42,8 @@ class Adc {
     void set_input(int channel, uint16_t code) { input_[channel] = code & 0xfff; }
     uint16_t input(int channel) const { return input_[channel]; }
     uint64_t conversions() const { return conversions_; }
+    // Finishes every conversion due by `t`.
+    void catch_up(Time t);
 
   private:
     int sequence_length() const;
@@ -45,8 +52,8 @@ class Adc {
     uint16_t sample(int channel);
     bool clocked() const;
     void start();
-    void schedule_conversion();
-    void finish_conversion();
+    void schedule_conversion(Time from);
+    void finish_conversion(Time at);
     void stop();
     void finish_later(uint32_t bit, uint32_t adc_cycles);
 
@@ -58,7 +65,8 @@ class Adc {
     bool running_ = false;
     uint32_t noise_ = 0x2545f491u;
     uint64_t conversions_ = 0;
-    Scheduler::Handle conv_ev_, cal_ev_;
+    Time next_ = 0;  // end of the conversion in progress
+    Scheduler::Handle cal_ev_;
 };
 
 }  // namespace sim
