@@ -6,6 +6,7 @@
 #include "sim/analog_inputs.h"
 #include "sim/button_matrix.h"
 #include "sim/controls.h"
+#include "sim/ia9211.h"
 #include "sim/mcu.h"
 #include "sim/switch_panel.h"
 
@@ -23,6 +24,8 @@ class Board {
     bool latched() const { return latched_; }
     // Backlight on PB1: 0 dark, 10 fully on, 1..9 the PWM duty in tenths.
     int backlight_level() const;
+
+    Ia9211 display;  // the character screen on SPI1, chip select PB0
 
     // The user's controls.
     void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }

@@ -18,6 +18,7 @@ enum ButtonFlags : u8 {
     BUTTON_PRIORITY = 128,  // registration only: ask this handler first
 };
 
+// One registration, owned by the registrant; the handler list links through it.
 struct buttonAction {
     u32 button;
     u8 flags;
@@ -32,7 +33,7 @@ extern buttonAction* buttonPressed;
 extern u8 interrupt_longpress;
 
 void BUTTON_RegisterCallback(buttonAction* action, u32 button, unsigned flags,
-                             unsigned (*callback)(u32, unsigned, void*), void* data);
+                             unsigned (*callback)(u32 buttons, unsigned flags, void* data), void* data);
 void BUTTON_UnregisterCallback(buttonAction* action);
 void BUTTON_InterruptLongPress(void);
 void BUTTON_Handler(void);

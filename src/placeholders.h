@@ -12,6 +12,11 @@ struct PlaceholderLog {
     u8 flash_write_enable;
     u32 music_played[32];
     u32 protocol_init_modules;
+    int gui_input_source;          // last GUI_HandleInput source
+    u32 gui_inputs;                // GUI_HandleInput calls
+    unsigned sound_frequency;      // last SOUND_SetFrequency
+    unsigned sound_volume;
+    u32 beeps;                     // SOUND_StartWithoutVibrating calls
 };
 
 extern PlaceholderLog placeholder_log;
