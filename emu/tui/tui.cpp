@@ -123,7 +123,17 @@ void draw_panels() {
     if (!any) mvaddstr(y, 2, "(no protocol output simulated yet)");
 }
 
+// Keys whose hardware is not simulated yet say so in the help.
+std::string missing_controls() {
+    std::string s;
+    for (const char* a : {"tap", "stick", "switch"})
+        if (!find_action(a)) s += std::string(s.empty() ? "" : ", ") + a;
+    return s.empty() ? s : "not available yet: " + s;
+}
+
 void draw_help() {
+    static const std::string missing = missing_controls();
+    if (!missing.empty()) mvaddstr(LINES - 4, 0, missing.c_str());
     mvaddstr(LINES - 3, 0, "arrows Enter Esc: buttons  wasd ijkl []: sticks  c: centre  WASD IJKL: trims");
     mvaddstr(LINES - 2, 0, "1-8: switches HOLD TRN FMODE MIX GEAR AIL_DR SWA SWB  q/p: power off and quit");
     attron(A_REVERSE);
@@ -134,9 +144,9 @@ void draw_help() {
 void draw() {
     erase();
     if (COLS < kMinCols || LINES < kMinLines) {
-        mvprintw(0, 0, "tazu-emu needs a terminal of at least %dx%d; this one is %dx%d.", kMinCols, kMinLines,
-                 COLS, LINES);
-        mvaddstr(1, 0, "Enlarge it, or press q to power off.");
+        mvprintw(0, 0, "tazu-emu needs at least %dx%d;", kMinCols, kMinLines);
+        mvprintw(1, 0, "this terminal is %dx%d.", COLS, LINES);
+        mvaddstr(2, 0, "Enlarge it, or press q to power off.");
         refresh();
         return;
     }
