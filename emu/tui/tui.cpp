@@ -15,10 +15,8 @@
 #include "emu/run.h"
 #include "emu/script.h"
 #include "keymap.h"
+#include "mixer.h"
 #include "sim/board.h"
-
-// The mixer's output; absent (null) until the firmware has a mixer.
-extern int32_t Channels[16] __attribute__((weak));
 
 namespace emu::tui {
 namespace {
@@ -98,11 +96,7 @@ void draw_controls() {
 
 void draw_channels() {
     mvaddstr(1, kChannelCol, "Channels");
-    for (int ch = 0; ch < 16; ++ch) {
-        if (!Channels) {
-            mvprintw(2 + ch, kChannelCol, "CH%-2d (no mixer yet)", ch + 1);
-            continue;
-        }
+    for (int ch = 0; ch < NUM_OUT_CHANNELS; ++ch) {
         const int v = std::max(-10000, std::min(10000, static_cast<int>(Channels[ch])));
         char bar[] = "[          |          ]";
         const int n = (std::abs(v) + 500) / 1000;
