@@ -15,7 +15,7 @@
 #include "emu/run.h"
 #include "emu/script.h"
 #include "keymap.h"
-#include "mixer.h"
+#include "readouts.h"
 #include "sim/board.h"
 
 namespace emu::tui {
@@ -96,8 +96,8 @@ void draw_controls() {
 
 void draw_channels() {
     mvaddstr(1, kChannelCol, "Channels");
-    for (int ch = 0; ch < NUM_OUT_CHANNELS; ++ch) {
-        const int v = std::max(-10000, std::min(10000, static_cast<int>(Channels[ch])));
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const int v = std::max(-10000, std::min(10000, static_cast<int>(channel_value(ch))));
         char bar[] = "[          |          ]";
         const int n = (std::abs(v) + 500) / 1000;
         for (int i = 1; i <= n; ++i) bar[v < 0 ? 11 - i : 11 + i] = '#';
