@@ -46,8 +46,8 @@ std::string names(std::span<const char* const> list) {
 std::string usage() {
     std::string s =
         "usage: tazu-emu [OPTIONS]\n"
-        "Runs the Quorvanel transmitter firmware over a simulated tazu transmitter:\n"
-        "in a terminal UI paced to the wall clock, or --headless as fast as the host allows.\n\n"
+        "Runs the Quorvanel transmitter firmware over a simulated tazu transmitter: in a\n"
+        "terminal UI paced to the wall clock, or --headless as fast as the host allows.\n\n"
         "OPTIONS\n";
     for (const OptionDoc& o : option_docs())
         s += column(std::string("  ") + o.name + (o.arg ? std::string(" ") + o.arg : ""), 24, o.help);
@@ -56,12 +56,12 @@ std::string usage() {
          "action names are case-insensitive. Actions:\n";
     for (const ActionDoc& a : action_docs())
         s += column(std::string("  ") + a.name + (*a.args ? std::string(" ") + a.args : ""), 30, a.help);
-    s += "  BUTTON:" + names(button_names()) + "\n";
+    s += column("  BUTTON:", 10, names(button_names()).substr(1));
     s += "  stick NAME:" + names(stick_names()) + "\n";
     s += "  switch NAME:" + names(switch_names()) + "\n";
     s += "\nOUTPUTS\n"
-         "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the display\n"
-         "    chip shows them (a double-height row appears on both its lines).\n"
+         "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the\n"
+         "    display chip shows them (a double-height row appears on both its lines).\n"
          "  Every text output gets '# TIME_US log TEXT' for a 'log' action.\n"
          "\nKEYS (terminal UI)\n" +
          tui::keymap_help() +
