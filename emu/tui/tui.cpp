@@ -145,8 +145,10 @@ void draw() {
         return;
     }
     sim::Board& b = sim::board();
-    mvprintw(0, 0, "tazu-emu  %s s  backlight %d  power switch %s", seconds_text(sim::mcu().now()).c_str(),
-             b.backlight_level(), b.power_switch_on() ? "on" : "off");
+    const sim::Ia9211& d = b.display;
+    mvprintw(0, 0, "tazu-emu  %s s  backlight %d  power switch %s  video %s", seconds_text(sim::mcu().now()).c_str(),
+             b.backlight_level(), b.power_switch_on() ? "on" : "off",
+             d.overlay_video() ? ("on, input " + std::to_string(d.video_channel())).c_str() : "off");
     draw_screen();
     draw_controls();
     draw_channels();
