@@ -106,8 +106,12 @@ int read_protocol_opts(const char* name, const char* value) {
         if (option_is_numeric(opt)) {
             Model.proto_opts[pos] = static_cast<s16>(parse_decimal(value));
         } else {
-            for (int i = 0; opt[i + 1]; ++i)
-                if (str_loose_eq(opt[i + 1], value)) Model.proto_opts[pos] = static_cast<s16>(i);
+            for (int i = 0; opt[i + 1]; ++i) {
+                if (str_loose_eq(opt[i + 1], value)) {
+                    Model.proto_opts[pos] = static_cast<s16>(i);
+                    break;
+                }
+            }
         }
         return 1;
     }
