@@ -82,6 +82,7 @@ s32 tazu_ftell(tazu_FILE*) { return -1; }
 void fempty_tail(tazu_FILE*) {}
 int CONFIG_IniParse(const char*, ini_handler, void*) { return -1; }
 int tazu_fputc(int c, tazu_FILE*) { return c; }
+size_t tazu_fwrite(const void*, size_t, size_t n, tazu_FILE*) { return n; }
 
 // Protocols and serial port
 void PPMin_TIM_Init(void) {}

@@ -100,6 +100,7 @@ u8 CONFIG_WriteModel(u8 model_num) {
     CONFIG_EnableLanguage(0);
     ModelWriter w(f);
     write_model(w);
+    w.flush();
     fempty_tail(f);
     CONFIG_EnableLanguage(1);
     tazu_fclose(f);

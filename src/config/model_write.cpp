@@ -12,6 +12,7 @@
 #include "misc/printf.h"
 #include "protocol/protocol.h"
 #include "target/drivers/filesystems/file.h"
+#include "target/drivers/mcu/stm32/clock.h"
 #include "telemetry.h"
 #include "timer.h"
 
@@ -23,7 +24,11 @@ ModelWriter::ModelWriter(tazu_FILE* f) : f_(f) {
 
 namespace {
 void count_char(void* ctx, char) { ++*static_cast<u32*>(ctx); }
-void file_char(void* ctx, char c) { tazu_fputc(static_cast<u8>(c), static_cast<tazu_FILE*>(ctx)); }
+
+struct BlockSink {
+    char* p;
+};
+void block_char(void* ctx, char c) { *static_cast<BlockSink*>(ctx)->p++ = c; }
 }  // namespace
 
 // Measured first, so that a line cut at the end of the room cannot be read
@@ -36,11 +41,26 @@ void ModelWriter::line(const char* fmt, ...) {
     va_copy(again, va);
     u32 len = 0;
     tfp_format(&len, count_char, fmt, va);
-    if (pos_ + len > room_) full_ = true;
-    else tfp_format(f_, file_char, fmt, again);
-    pos_ += full_ ? 0 : len;
+    // No line of the format comes near a block's length.
+    if (pos_ + len > room_ || len > kBlock) {
+        full_ = true;
+    } else {
+        if (used_ + len > kBlock) flush();
+        BlockSink sink{block_ + used_};
+        tfp_format(&sink, block_char, fmt, again);
+        used_ += len;
+        pos_ += len;
+    }
     va_end(again);
     va_end(va);
+}
+
+void ModelWriter::flush() {
+    if (!used_) return;
+    // A long model outlasts the watchdog period in flash programming time.
+    CLOCK_ResetWatchdog();
+    tazu_fwrite(block_, 1, used_, f_);
+    used_ = 0;
 }
 
 namespace {
