@@ -19,7 +19,6 @@
 #include "target/drivers/input/analog.h"
 #include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
-#include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
 #include "target/drivers/usb/usb.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -44,7 +43,7 @@ Transmitter_t Transmitter = {
     .module_config = {}, .txid = 0, .calibration = {}, .touch = {},
     .auto_dimmer = {20000, 0}, .countdown_timer_settings = {30000, 10000, 10000},
 };
-Model_t Model;
+struct Model Model;
 Display_t Display;
 void CONFIG_LoadTx(void) {}
 void CONFIG_SaveTxIfNeeded(void) { ++placeholder_log.tx_saves; }
@@ -75,9 +74,6 @@ void MIXER_CalcChannels(void) {}
 s32 MIXER_SourceAsBoolean(u8) { return 0; }
 
 // Protocols and serial port
-void UART_Initialize(void) {}
-int UART_IsEnabled(void) { return 0; }
-void UART_SendByte(u8) {}
 void PPMin_TIM_Init(void) {}
 void SPI_ProtoInit(void) {}
 void PROTOCOL_Init(u8) {}

@@ -1,0 +1,89 @@
+// Battery warning with repetition and hysteresis, and the critical path.
+#include "battery.h"
+#include "config/tx.h"
+#include "music.h"
+#include "placeholders.h"
+#include "support/board.h"
+#include "target/drivers/mcu/stm32/clock.h"
+#include "target/drivers/mcu/stm32/power.h"
+
+namespace {
+
+using qvtest::PoweredBoard;
+
+class Battery : public PoweredBoard {
+  protected:
+    void SetUp() override {
+        PoweredBoard::SetUp();
+        PWR_Init();
+        CLOCK_Init();
+        BATTERY_Init();
+        placeholder_log = PlaceholderLog{};
+        placeholder_log.flash_write_enable = 1;
+        Transmitter.batt_alarm = 7000;
+        Transmitter.batt_critical = 6200;
+        Transmitter.batt_warning_interval = 30;
+    }
+    void set_mv(u16 mv) { placeholder_log.battery_mv = mv; }
+    // Runs the 100 ms supervision for `seconds`.
+    void supervise(u32 seconds) {
+        for (u32 i = 0; i < seconds * 10; ++i) {
+            BATTERY_Check();
+            run_for(sim::ms(100));
+        }
+    }
+    u32 alarms() const { return placeholder_log.music_played[MUSIC_BATT_ALARM]; }
+};
+
+TEST_F(Battery, WarningRepeatsEveryInterval) {
+    set_mv(6990);
+    supervise(95);
+    EXPECT_EQ(alarms(), 4u);  // at 0, 30, 60 and 90 s
+    EXPECT_EQ(BATTERY_Check() & BATTERY_WARNING, BATTERY_WARNING);
+}
+
+TEST_F(Battery, WarningWithIntervalZeroSoundsOnce) {
+    Transmitter.batt_warning_interval = 0;
+    set_mv(6990);
+    supervise(95);
+    EXPECT_EQ(alarms(), 1u);
+}
+
+TEST_F(Battery, WarningRearmsOnlyAbove200mVOverTheThreshold) {
+    set_mv(6990);
+    supervise(1);
+    set_mv(7200);  // inside the hysteresis: still warned, no new alarm
+    supervise(1);
+    EXPECT_EQ(BATTERY_Check() & BATTERY_WARNING, BATTERY_WARNING);
+    set_mv(6990);
+    supervise(1);
+    EXPECT_EQ(alarms(), 1u);
+    set_mv(7201);
+    supervise(1);
+    EXPECT_EQ(BATTERY_Check() & BATTERY_WARNING, 0);
+    set_mv(6990);
+    supervise(1);
+    EXPECT_EQ(alarms(), 2u);
+}
+
+TEST_F(Battery, CriticalSavesOnceLocksTheFlashAndRecoversWithHysteresis) {
+    set_mv(6100);
+    supervise(5);
+    EXPECT_EQ(placeholder_log.model_saves, 1u);
+    EXPECT_EQ(placeholder_log.tx_saves, 1u);
+    EXPECT_EQ(placeholder_log.page_tests, 1u);
+    EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
+    EXPECT_EQ(placeholder_log.flash_write_enable, 0);
+    EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, BATTERY_CRITICAL);
+
+    set_mv(6400);  // exactly critical + 200: still locked
+    supervise(1);
+    EXPECT_EQ(placeholder_log.flash_write_enable, 0);
+    set_mv(6401);
+    supervise(1);
+    EXPECT_EQ(placeholder_log.flash_write_enable, 1);
+    EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, 0);
+    EXPECT_EQ(placeholder_log.model_saves, 1u);
+}
+
+}  // namespace

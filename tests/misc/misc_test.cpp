@@ -1,0 +1,116 @@
+// Strings, UTF-8, the random generator, CRC-32 and the transmitter identity.
+#include <cstring>
+#include <vector>
+
+#include "config/tx.h"
+#include "misc/misc.h"
+#include "support/board.h"
+
+namespace {
+
+TEST(Strings, Strlcpy) {
+    char buf[8];
+    std::memset(buf, 'z', sizeof buf);
+    EXPECT_EQ(strlcpy(buf, "abcdefghij", 4), 10u);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(strlcpy(buf, "xy", 0), 2u);
+    EXPECT_STREQ(buf, "abc");  // size 0 writes nothing
+    EXPECT_EQ(strlcpy(buf, "xy", sizeof buf), 2u);
+    EXPECT_STREQ(buf, "xy");
+}
+
+TEST(Strings, ExactAtoi) {
+    struct Row {
+        const char* text;
+        int value;
+    } rows[] = {
+        {"42", 42}, {"12a", 0}, {"  -17", -17}, {"+5", 5}, {"", 0}, {"-", 0}, {"4 2", 0}, {"0", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(exact_atoi(r.text), r.value);
+    }
+}
+
+TEST(Strings, Utf8Decoding) {
+    struct Row {
+        const char* name;
+        const char* text;
+        u32 code;
+        int length;
+    } rows[] = {
+        {"ascii", "A", 0x41, 1},
+        {"two bytes", "\xc3\xa9", 0xe9, 2},
+        {"three bytes", "\xe2\x82\xac", 0x20ac, 3},
+        {"four bytes", "\xf0\x9f\x98\x80", 0x1f600, 4},
+        {"six bytes", "\xfc\x80\x80\x80\x80\x81", 1, 6},
+        {"continuation bits taken as they are", "\xc3\x29", (3u << 6) | 0x29, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        u32 ch = 0;
+        const char* next = utf8_to_u32(r.text, &ch);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(ch, r.code);
+        EXPECT_EQ(next - r.text, r.length);
+    }
+    u32 ch = 0;
+    EXPECT_EQ(utf8_to_u32("\x80", &ch), nullptr);  // cannot start a sequence
+    EXPECT_EQ(utf8_to_u32("\xfe", &ch), nullptr);
+}
+
+TEST(Crc, KnownValues) {
+    EXPECT_EQ(Crc("abc", 3), 0x352441c2u);
+    EXPECT_EQ(Crc("123456789", 9), 0xcbf43926u);
+    EXPECT_EQ(Crc("", 0), 0u);
+}
+
+TEST(Random, StepRule) {
+    // One step by hand: odd state takes the polynomial, the input bit enters at the top.
+    u32 s = 1;
+    u32 expect = 1;
+    for (int i = 0; i < 8; ++i) {
+        const u32 b = (0xa5u >> i) & 1u;
+        expect = ~(((expect >> 1) | (b << 31)) ^ ((expect & 1u) ? 0x80200003u : 0u));
+    }
+    EXPECT_EQ(rand32_r(&s, 0xa5), expect);
+    EXPECT_EQ(s, expect);
+    rand_seed = 0xb2c54a2f;
+    u32 copy = 0xb2c54a2f;
+    EXPECT_EQ(rand32(), rand32_r(&copy, 0));
+}
+
+class SerialNumber : public qvtest::PoweredBoard {
+  protected:
+    void TearDown() override { Transmitter.txid = 0; }
+};
+
+TEST_F(SerialNumber, WithoutTxidItIsTheUniqueIdPaddedWithZeros) {
+    Transmitter.txid = 0;
+    mcu().uid[0] = 0x04030201;
+    mcu().uid[1] = 0x08070605;
+    mcu().uid[2] = 0x0c0b0a09;
+    u8 id[16];
+    std::memset(id, 0xee, sizeof id);
+    MCU_SerialNumber(id, 16);
+    const u8 expect[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(id, expect, 16), 0);
+}
+
+TEST_F(SerialNumber, SameTxidGivesTheSameBytesOnAnyTransmitter) {
+    Transmitter.txid = 0x12345678;
+    u8 a[16], b[16];
+    MCU_SerialNumber(a, 16);
+    mcu().uid[0] ^= 0xffffffff;
+    MCU_SerialNumber(b, 16);
+    EXPECT_EQ(std::memcmp(a, b, 16), 0);
+    u32 seed = 0x4d3ab5d0;
+    for (int i = 0; i < 4; ++i) rand32_r(&seed, static_cast<u8>(0x12345678u >> (8 * i)));
+    const u32 first = rand32_r(&seed, 0);
+    EXPECT_EQ(std::memcmp(a, &first, 4), 0);
+    u8 short_id[5] = {0, 0, 0, 0, 0xee};
+    MCU_SerialNumber(short_id, 4);
+    EXPECT_EQ(short_id[4], 0xee);
+}
+
+}  // namespace
