@@ -1,6 +1,8 @@
 // tazu-emu: boots the firmware over the simulated transmitter.
 #include <chrono>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -47,6 +49,22 @@ void pace_to_wall_clock() {
     };
 }
 
+// The flash chip over the volume file; a message when the file is unusable.
+std::optional<std::string> fit_flash(const emu::Options& opt) {
+    const sim::FlashChip chip = *sim::flash_chip_for(opt.flash_id);
+    auto store = std::make_shared<sim::FlashStore>(chip.bytes);
+    if (auto err = store->attach(opt.image, QV_DEFAULT_IMAGE)) return err;
+    sim::fit_flash(chip, std::move(store));
+    return std::nullopt;
+}
+
+void report_usb_mode() {
+    sim::board().on_usb_connect([] {
+        std::fprintf(stderr, "tazu-emu: USB mass-storage mode at %s s (the volume is offered to a computer)\n",
+                     seconds(sim::mcu().now()).c_str());
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +77,12 @@ int main(int argc, char** argv) {
         std::fputs(emu::usage().c_str(), stdout);
         return 0;
     }
+    if (auto err = fit_flash(opt)) {
+        std::fprintf(stderr, "tazu-emu: %s\n", err->c_str());
+        return 1;
+    }
     cm3_host_power_on();
+    report_usb_mode();
     for (int i = 0; i < 3; ++i) sim::mcu().uid[i] = opt.uid[i];
     if (opt.until) schedule_power_off(static_cast<sim::Time>(*opt.until * 1e9));
     if (!opt.headless) {

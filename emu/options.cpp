@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "sim/spi_flash.h"
+
 namespace emu {
 namespace {
 
@@ -17,6 +19,8 @@ constexpr OptionSpec kOptions[] = {
     {"--headless", nullptr, "no terminal UI; virtual time runs as fast as the host allows"},
     {"--until", "SECONDS", "turn the power switch off at this virtual time (normal shutdown follows)"},
     {"--uid", "HEX", "the 96-bit unique device id, 24 hex digits (default 0033002a3436510b38373632)"},
+    {"--image", "FILE", "the volume, a FAT image the flash chip works on (default tazu.img; created from the default volume when missing)"},
+    {"--flash-id", "HEX", "the flash chip's JEDEC id, 6 hex digits (default EF4017, 8 MB), or BF48 for the chip that only answers 0x90"},
     {"--help", nullptr, "show this help"},
 };
 
@@ -45,6 +49,16 @@ std::optional<std::string> parse_uid(const std::string& v, uint32_t uid[3]) {
         }
         uid[w] = x;
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> parse_flash_id(const std::string& v, uint32_t& out) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(v.c_str(), &end, 16);
+    if ((v.size() != 6 && v.size() != 4) || *end || !sim::flash_chip_for(static_cast<uint32_t>(id)))
+        return "--flash-id needs the JEDEC id of a known chip (e.g. EF4017, BF2541, BF2641, C22016, 1F4401, BF48), got '" +
+               v + "'";
+    out = static_cast<uint32_t>(id);
     return std::nullopt;
 }
 
@@ -78,6 +92,11 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         } else if (name == "--uid") {
             if (auto e = parse_uid(value, out.uid)) return e;
             out.uid_hex = value;
+        } else if (name == "--image") {
+            if (value.empty()) return "--image needs a file name";
+            out.image = value;
+        } else if (name == "--flash-id") {
+            if (auto e = parse_flash_id(value, out.flash_id)) return e;
         }
     }
     return std::nullopt;
@@ -93,7 +112,7 @@ std::string usage() {
         else left += "  ";
         s += left + o.help + "\n";
     }
-    s += "\nExit status: 0 after a normal power-off, 1 for a firmware fault, 2 for bad options.\n";
+    s += "\nExit status: 0 after a normal power-off, 1 for an unusable image or a firmware fault, 2 for bad options.\n";
     return s;
 }
 

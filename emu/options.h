@@ -13,6 +13,8 @@ struct Options {
     std::optional<double> until;   // seconds of virtual time
     std::optional<std::string> uid_hex;
     uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
+    std::string image = "tazu.img";  // the volume: the flash chip's backing file
+    uint32_t flash_id = 0xEF4017;
 };
 
 // Parses argv; on a bad option returns an error message naming it.

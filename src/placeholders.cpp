@@ -3,8 +3,7 @@
 
 #include "buttons.h"
 #include "cm3/cortex.h"
-#include "config/display.h"
-#include "config/language.h"
+#include "cm3/gpio.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "datalog.h"
@@ -15,18 +14,16 @@
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
 #include "screen/text/lcd.h"
-#include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/analog.h"
 #include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
-#include "target/drivers/storage/spi_flash.h"
 #include "target/drivers/usb/usb.h"
 #include "target/tx/tazu/common/ppmin.h"
 #include "target/tx/tazu/common/spi_proto.h"
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {8000, 0, 0, 0, 0, 1, {}, 0};
+PlaceholderLog placeholder_log = {8000, 0, 0, 0, {}, 0};
 
 // Sound
 void SOUND_Init(void) {}
@@ -34,35 +31,14 @@ u16 SOUND_Callback(void) { return 0; }
 void MUSIC_Play(Music music) { ++placeholder_log.music_played[music]; }
 
 // Configuration records and files
-Transmitter_t Transmitter = {
-    .current_model = 1, .language = 0, .backlight = 5, .contrast = 5, .telem = 0,
-    .music_shutdown = 0, .extra_hardware = 0, .mode = MODE_2, .batt_alarm = 6600,
-    .batt_critical = 6200, .batt_warning_interval = 30, .telem_alert_interval = 15,
-    .power_alarm = 0, .splash_delay = 35, .volume = 10, .module_poweramp = 0,
-    .vibration_state = 0, .ignore_src = 0, .ignore_buttons = 0, .module_enable = {},
-    .module_config = {}, .txid = 0, .calibration = {}, .touch = {},
-    .auto_dimmer = {20000, 0}, .countdown_timer_settings = {30000, 10000, 10000},
-};
 struct Model Model;
-Display_t Display;
-void CONFIG_LoadTx(void) {}
-void CONFIG_SaveTxIfNeeded(void) { ++placeholder_log.tx_saves; }
 u8 CONFIG_GetCurrentModel(void) { return Transmitter.current_model; }
 u8 CONFIG_ReadModel(u8) { return 1; }
 void CONFIG_SaveModelIfNeeded(void) { ++placeholder_log.model_saves; }
-void CONFIG_ReadDisplay(void) {}
-void CONFIG_ReadLang(u8) {}
-
-// Storage
-void SPIFlash_Init(void) {}
-void SPIFlash_BlockWriteEnable(u8 enable) { placeholder_log.flash_write_enable = enable; }
-int FS_Init(void) { return 1; }
-tazu_FILE* tazu_fopen(const char*, const char*) { return nullptr; }
-int tazu_fclose(tazu_FILE*) { return 0; }
-int tazu_fputc(int c, tazu_FILE*) { return c; }
 
 // Inputs and mixing
 void CHAN_Init(void) {}
+void CHAN_SetSwitchCfg(const char*) {}
 void ADC_Filter(void) {}
 u16 PWR_ReadVoltage(void) { return placeholder_log.battery_mv; }
 void Initialize_ButtonMatrix(void) {}
@@ -76,6 +52,12 @@ s32 MIXER_SourceAsBoolean(u8) { return 0; }
 // Protocols and serial port
 void PPMin_TIM_Init(void) {}
 void SPI_ProtoInit(void) {}
+void MCU_InitModules(void) {
+    gpio_set_mode(GPIOB, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_PUSHPULL, GPIO12);
+    gpio_set(GPIOB, GPIO12);
+    Transmitter.module_enable[CYRF6936] = {GPIOB, GPIO12};
+    Transmitter.module_poweramp = 1;
+}
 void PROTOCOL_Init(u8) {}
 void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
 void PROTOCOL_CheckDialogs(void) {}
@@ -87,6 +69,7 @@ unsigned LCD_SetFont(unsigned) { return 1; }
 void LCD_SetFontColor(u16) {}
 void LCD_Contrast(unsigned) {}
 void LCD_DrawUSBLogo(int, int) {}
+u8 FONT_GetFromString(const char*) { return 1; }
 void SPITouch_Init(void) {}
 void VIDEO_Enable(int) {}
 void VIDEO_SetChannel(int) {}
@@ -109,7 +92,12 @@ void TIMER_Update(void) {}
 void TELEMETRY_Alarm(void) {}
 void DATALOG_Init(void) {}
 void DATALOG_Update(void) {}
-void MSC_Enable(void) {}
+// Only the connect line for now, so the board sees the USB mode.
+void MSC_Enable(void) {
+    gpio_set_mode(GPIOB, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_PUSHPULL, GPIO10);
+    gpio_clear(GPIOB, GPIO10);
+}
+void init_err_handler(void) {}
 void fault_handler_c(u32*, int) {
     for (;;) cm_wait_for_interrupt();
 }

@@ -93,3 +93,40 @@ int ini_parse(const char* filename, ini_handler handler, void* user) {
 int CONFIG_IniParse(const char* filename, ini_handler handler, void* user) {
     return ini_parse(filename, handler, user);
 }
+
+namespace {
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool ini_prefix(const char* s, const char* prefix) {
+    for (; *prefix; ++s, ++prefix)
+        if (lower(*s) != lower(*prefix)) return false;
+    return true;
+}
+
+bool ini_eq(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (lower(*a) != lower(*b)) return false;
+    return !*a && !*b;
+}
+
+s32 ini_atoi(const char* s) {
+    while (is_space(*s)) ++s;
+    const bool negative = *s == '-';
+    if (*s == '-' || *s == '+') ++s;
+    u32 v = 0;
+    while (*s >= '0' && *s <= '9') v = v * 10 + static_cast<u32>(*s++ - '0');
+    return static_cast<s32>(negative ? 0u - v : v);
+}
+
+u32 ini_hex(const char* s) {
+    while (is_space(*s)) ++s;
+    if (s[0] == '0' && lower(s[1]) == 'x') s += 2;
+    u32 v = 0;
+    for (;; ++s) {
+        const char c = lower(*s);
+        if (c >= '0' && c <= '9') v = v << 4 | static_cast<u32>(c - '0');
+        else if (c >= 'a' && c <= 'f') v = v << 4 | static_cast<u32>(c - 'a' + 10);
+        else return v;
+    }
+}

@@ -15,3 +15,5 @@ void VIDEO_Contrast(int contrast);
 void VIDEO_Brightness(int brightness);
 u8 VIDEO_GetStandard(void);
 void VIDEO_SetStandard(u8 standard);
+// The font id for a font name of the display configuration.
+u8 FONT_GetFromString(const char* value);

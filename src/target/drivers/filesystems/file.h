@@ -15,6 +15,7 @@ int FS_Mount(FATFS* fs, const char* drive);
 int FS_OpenDir(const char* path);
 int FS_ReadDir(char* name);
 void FS_CloseDir(void);
+// The structure (fs, or the shared one for none), or none on failure.
 tazu_FILE* _open_r(FATFS* fs, const char* path, int flags, int mode);
 int _close_r(tazu_FILE* handle);
 int _read_r(tazu_FILE* handle, void* buffer, u32 length);
@@ -26,7 +27,8 @@ s32 _ltell_r(tazu_FILE* handle);
 void tazu_finit(FATFS* fs, const char* drive);
 tazu_FILE* tazu_fopen2(FATFS* fs, const char* path, const char* mode);
 int tazu_fclose(tazu_FILE* f);
-int tazu_fseek(tazu_FILE* f, s32 offset, int whence);
+// Returns the new file pointer, or -1.
+s32 tazu_fseek(tazu_FILE* f, s32 offset, int whence);
 s32 tazu_ftell(tazu_FILE* f);
 int tazu_fputc(int c, tazu_FILE* f);
 char* tazu_fgets(char* s, int size, tazu_FILE* f);

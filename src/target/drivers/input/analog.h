@@ -5,3 +5,4 @@
 void CHAN_Init(void);
 void ADC_Filter(void);
 u16 PWR_ReadVoltage(void);
+void CHAN_SetSwitchCfg(const char* str);

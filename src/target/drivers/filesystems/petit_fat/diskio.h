@@ -13,7 +13,6 @@ struct DiskBackend {
     int (*ReadBytesStopCR)(u32 address, u32 length, u8* buffer);
     void (*WriteBytes)(u32 address, u32 length, const u8* buffer);
     void (*EraseSector)(u32 address);
-    s32 SECTOR_OFFSET;
 };
 
 extern u8 _drive_num;
