@@ -17,6 +17,8 @@ int FS_ReadDir(char* name);
 void FS_CloseDir(void);
 // The structure (fs, or the shared one for none), or none on failure.
 tazu_FILE* _open_r(FATFS* fs, const char* path, int flags, int mode);
+// The structure of every user that brings none of its own.
+extern FATFS drive[1];
 int _close_r(tazu_FILE* handle);
 int _read_r(tazu_FILE* handle, void* buffer, u32 length);
 int _write_r(tazu_FILE* handle, const void* buffer, u32 length);
