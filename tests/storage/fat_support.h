@@ -58,7 +58,7 @@ struct Layout {
         const uint32_t fatsz = static_cast<uint32_t>(b[22] | b[23] << 8);
         root = fat + fatsz * b[16];
         data = root + static_cast<uint32_t>(b[17] | b[18] << 8) / 128;
-        fat12 = b[54 + 4] == '1' && b[54 + 3] == 'T';
+        fat12 = b[57] == '1' && b[58] == '2';  // "FAT12" at byte 54
     }
     uint64_t cluster(uint32_t c) const { return (data + (c - 2) * csize) * uint64_t{kSector}; }
     // Sets FAT entry c in the first FAT.
