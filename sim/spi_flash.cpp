@@ -283,7 +283,10 @@ void SpiFlash::finish() {
         break;
     case SE:
         if (wel_ && idx_ >= 4) {
-            if (!write_protected()) store_.erase(addr_ - addr_ % kSector, kSector);
+            if (!write_protected()) {
+                store_.erase(addr_ - addr_ % kSector, kSector);
+                ++erases_;
+            }
             start_busy(chip_.family->erase_ns);
         }
         wel_ = false;

@@ -74,6 +74,8 @@ class SpiFlash : public SpiDevice {
     bool write_protected() const;
     uint8_t status() const;
     const FlashChip& chip() const { return chip_; }
+    // Sector erases carried out since power-on.
+    int erases() const { return erases_; }
 
   private:
     uint8_t answer(uint8_t mosi);
@@ -90,6 +92,7 @@ class SpiFlash : public SpiDevice {
     bool bpr_locked_ = false;
     uint32_t idx_ = 0, addr_ = 0, aai_addr_ = 0;
     Time busy_until_ = 0;
+    int erases_ = 0;
     std::vector<uint8_t> data_;  // bytes after the command and address
 };
 
