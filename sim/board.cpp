@@ -21,7 +21,9 @@ void ensure_flash() {
 constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1;
 }  // namespace
 
-Board::Board(Mcu& m) : mcu_(m) {
+Board::Board(Mcu& m)
+    : display(m.gpio[0], m.gpio[1]), mcu_(m), analog_(m.adc1), switches_(m.gpio[1], m.gpio[2]), matrix_(m.gpio[1], m.gpio[2]) {
+    mcu_.spi1.attach(display, mcu_.gpio[1], 0);
     ensure_flash();
     flash_store_ = g_flash_store;
     flash_ = std::make_unique<SpiFlash>(mcu_, *g_flash_chip, *flash_store_);
@@ -58,11 +60,25 @@ int Board::backlight_level() const {
     }
 }
 
+int Board::switch_positions(Switch s) const {
+    return s == Switch::SwA || s == Switch::SwB ? matrix_.positions(s) : SwitchPanel::positions(s);
+}
+
+bool Board::set_switch(Switch s, int position) {
+    return s == Switch::SwA || s == Switch::SwB ? matrix_.set(s, position) : switches_.set(s, position);
+}
+
 Board& board() { return *g_board; }
 
 void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store) {
     g_flash_chip = chip;
     g_flash_store = std::move(store);
+}
+
+void Board::fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store) {
+    sim::fit_flash(chip, store);
+    flash_store_ = std::move(store);
+    flash_->refit(chip, *flash_store_);
 }
 
 FlashStore& flash_store() {

@@ -5,8 +5,13 @@
 #include <functional>
 #include <memory>
 
+#include "sim/analog_inputs.h"
+#include "sim/button_matrix.h"
+#include "sim/controls.h"
+#include "sim/ia9211.h"
 #include "sim/mcu.h"
 #include "sim/spi_flash.h"
+#include "sim/switch_panel.h"
 
 namespace sim {
 
@@ -27,6 +32,22 @@ class Board {
     void on_usb_connect(std::function<void()> fn) { usb_listener_ = std::move(fn); }
     // The SPI flash chip on SPI1, chip select PB2.
     SpiFlash& flash() { return *flash_; }
+    // Fits another chip now (and from the next power-on on).
+    void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store);
+
+    Ia9211 display;  // the character screen on SPI1, chip select PB0
+
+    // The user's controls.
+    void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }
+    void set_battery_mv(unsigned mv) { analog_.set_battery_mv(mv); }
+    void press(Button b) { matrix_.press(b); }
+    void release(Button b) { matrix_.release(b); }
+    // Positions of a switch as fitted; 0 for an absent add-on switch.
+    int switch_positions(Switch s) const;
+    // False (nothing changes) for a position the switch does not have.
+    bool set_switch(Switch s, int position);
+    // Which add-on switches are fitted (two 3-position ones unless told).
+    void fit_addon_switches(AddonSwitches kind) { matrix_.fit(kind); }
 
   private:
     Mcu& mcu_;
@@ -34,6 +55,9 @@ class Board {
     std::unique_ptr<SpiFlash> flash_;
     bool usb_connected_ = false;
     std::function<void()> usb_listener_;
+    AnalogInputs analog_;
+    SwitchPanel switches_;
+    ButtonMatrix matrix_;
     bool switch_on_ = true;
     bool latched_ = false;
 };

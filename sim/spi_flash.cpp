@@ -169,9 +169,19 @@ enum : uint8_t {
 };
 }  // namespace
 
-SpiFlash::SpiFlash(Mcu& m, const FlashChip& chip, FlashStore& store)
-    : mcu_(m), chip_(chip), store_(store), sr_bp_(chip.family->starts_protected ? chip.family->protect_bits : 0),
-      bpr_locked_(chip.family->starts_protected && !chip.family->protect_bits) {}
+SpiFlash::SpiFlash(Mcu& m, const FlashChip& chip, FlashStore& store) : mcu_(m) { refit(chip, store); }
+
+void SpiFlash::refit(const FlashChip& chip, FlashStore& store) {
+    chip_ = chip;
+    store_ = &store;
+    wel_ = aai_ = ignore_ = false;
+    sr_bp_ = chip.family->starts_protected ? chip.family->protect_bits : 0;
+    bpr_locked_ = chip.family->starts_protected && !chip.family->protect_bits;
+    last_cmd_ = cmd_ = 0;
+    idx_ = addr_ = aai_addr_ = 0;
+    busy_until_ = 0;
+    erases_ = 0;
+}
 
 bool SpiFlash::busy() const { return mcu_.now() < busy_until_; }
 
@@ -224,7 +234,7 @@ uint8_t SpiFlash::answer(uint8_t mosi) {
         const uint32_t header = cmd_ == READ ? 3 : 4;
         if (n <= 3) take_address(mosi);
         if (n <= header) return 0xFF;
-        return store_.cell(addr_ + (n - header - 1));
+        return store_->cell(addr_ + (n - header - 1));
     }
     default:
         if (cmd_ == chip_.family->aai_cmd && aai_) {
@@ -244,7 +254,7 @@ void SpiFlash::finish_program() {
     for (size_t i = 0; i < data_.size(); ++i) latch[(addr_ + i) % page] = data_[i];
     if (!write_protected() && !data_.empty()) {
         const uint32_t base = addr_ - addr_ % page;
-        for (uint32_t i = 0; i < page; ++i) store_.program(base + i, latch[i]);
+        for (uint32_t i = 0; i < page; ++i) store_->program(base + i, latch[i]);
     }
     start_busy(chip_.family->program_ns);
 }
@@ -258,7 +268,7 @@ void SpiFlash::finish_aai() {
     }
     if (data_.size() < step) return;
     if (!write_protected())
-        for (uint32_t i = 0; i < step; ++i) store_.program(aai_addr_ + i, data_[i]);
+        for (uint32_t i = 0; i < step; ++i) store_->program(aai_addr_ + i, data_[i]);
     aai_addr_ += step;
     start_busy(chip_.family->step_ns);
 }
@@ -284,7 +294,7 @@ void SpiFlash::finish() {
     case SE:
         if (wel_ && idx_ >= 4) {
             if (!write_protected()) {
-                store_.erase(addr_ - addr_ % kSector, kSector);
+                store_->erase(addr_ - addr_ % kSector, kSector);
                 ++erases_;
             }
             start_busy(chip_.family->erase_ns);
@@ -302,7 +312,7 @@ void SpiFlash::finish() {
         finish_aai();
         break;
     }
-    store_.flush();
+    store_->flush();
 }
 
 }  // namespace sim

@@ -68,6 +68,8 @@ class FlashStore {
 class SpiFlash : public SpiDevice {
   public:
     SpiFlash(Mcu& m, const FlashChip& chip, FlashStore& store);
+    // Another chip in the same place, in its power-up state.
+    void refit(const FlashChip& chip, FlashStore& store);
     uint8_t exchange(uint8_t mosi) override;
     void selected(bool on) override;
     bool busy() const;
@@ -86,7 +88,7 @@ class SpiFlash : public SpiDevice {
     void start_busy(Time ns);
     Mcu& mcu_;
     FlashChip chip_;
-    FlashStore& store_;
+    FlashStore* store_;
     bool wel_ = false, aai_ = false, ignore_ = false;
     uint8_t sr_bp_ = 0, last_cmd_ = 0, cmd_ = 0;
     bool bpr_locked_ = false;

@@ -1,7 +1,6 @@
 // Stand-ins for the subsystems that are not built yet (see placeholders.h).
 #include "placeholders.h"
 
-#include "buttons.h"
 #include "cm3/cortex.h"
 #include "cm3/gpio.h"
 #include "config/model.h"
@@ -13,9 +12,6 @@
 #include "music.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
-#include "screen/text/lcd.h"
-#include "target/drivers/input/analog.h"
-#include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
 #include "target/drivers/usb/usb.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -23,12 +19,17 @@
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {8000, 0, 0, 0, {}, 0};
+PlaceholderLog placeholder_log;
 
 // Sound
 void SOUND_Init(void) {}
 u16 SOUND_Callback(void) { return 0; }
 void MUSIC_Play(Music music) { ++placeholder_log.music_played[music]; }
+void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
+    placeholder_log.sound_frequency = frequency;
+    placeholder_log.sound_volume = volume;
+}
+void SOUND_StartWithoutVibrating(unsigned, u16 (*)(void)) { ++placeholder_log.beeps; }
 
 // Configuration records and files
 struct Model Model;
@@ -36,21 +37,10 @@ u8 CONFIG_GetCurrentModel(void) { return Transmitter.current_model; }
 u8 CONFIG_ReadModel(u8) { return 1; }
 void CONFIG_SaveModelIfNeeded(void) { ++placeholder_log.model_saves; }
 
-// Inputs and mixing
-void CHAN_Init(void) {}
-void CHAN_SetSwitchCfg(const char*) {}
-void ADC_Filter(void) {}
-u16 PWR_ReadVoltage(void) { return placeholder_log.battery_mv; }
-void Initialize_ButtonMatrix(void) {}
-u32 ScanButtons(void) { return 0; }
-void BUTTON_Handler(void) {}
-void INPUT_CheckChanges(void) {}
-void MIXER_Init(void) {}
-void MIXER_CalcChannels(void) {}
-s32 MIXER_SourceAsBoolean(u8) { return 0; }
-
 // Protocols and serial port
 void PPMin_TIM_Init(void) {}
+volatile s32 ppmChannels[8];
+volatile u8 ppmSync;
 void SPI_ProtoInit(void) {}
 void MCU_InitModules(void) {
     gpio_set_mode(GPIOB, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_PUSHPULL, GPIO12);
@@ -62,22 +52,21 @@ void PROTOCOL_Init(u8) {}
 void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
 void PROTOCOL_CheckDialogs(void) {}
 
-// Display and GUI
-void LCD_Init(void) {}
-void LCD_Clear(unsigned) {}
-unsigned LCD_SetFont(unsigned) { return 1; }
-void LCD_SetFontColor(u16) {}
-void LCD_Contrast(unsigned) {}
-void LCD_DrawUSBLogo(int, int) {}
-u8 FONT_GetFromString(const char*) { return 1; }
-void SPITouch_Init(void) {}
-void VIDEO_Enable(int) {}
-void VIDEO_SetChannel(int) {}
-void VIDEO_Contrast(int) {}
-void VIDEO_Brightness(int) {}
-u8 VIDEO_GetStandard(void) { return 0xfe; }
-void VIDEO_SetStandard(u8) {}
+// GUI
 void GUI_HandleButtons(u8) {}
+void GUI_HandleInput(int source, int) {
+    placeholder_log.gui_input_source = source;
+    ++placeholder_log.gui_inputs;
+}
+s32 GUI_TextSelectHelper(s32 value, s32 min, s32 max, s8 dir, u32 shortstep, u32 longstep,
+                         u8* changed) {
+    const s32 step = static_cast<s32>(dir == 1 || dir == -1 ? shortstep : longstep);
+    s32 next = value;
+    if (dir > 0 && value < max) next = value + step > max ? max : value + step;
+    if (dir < 0 && value > min) next = value - step < min ? min : value - step;
+    if (changed) *changed = next != value;
+    return next;
+}
 void GUI_DrawScreen(void) {}
 void GUI_RefreshScreen(void) {}
 

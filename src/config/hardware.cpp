@@ -3,7 +3,7 @@
 #include "config/ini.h"
 #include "config/model.h"
 #include "config/tx.h"
-#include "target/drivers/input/analog.h"
+#include "target/drivers/input/addon_switch.h"
 #include "target/tx/tazu/common/spi_proto.h"
 
 namespace {

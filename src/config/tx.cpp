@@ -9,7 +9,7 @@
 #include "misc/misc.h"
 #include "misc/printf.h"
 #include "target/drivers/filesystems/file.h"
-#include "target/drivers/input/analog.h"
+#include "target/drivers/input/addon_switch.h"
 #include "target/tx/tazu/common/spi_proto.h"
 
 namespace {

@@ -6,9 +6,11 @@
 #include "support/board.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
-#include "target/drivers/storage/spi_flash.h"
+#include "target/drivers/input/analog.h"
+#include "target/drivers/input/channels.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
+#include "target/drivers/storage/spi_flash.h"
 
 namespace {
 
@@ -26,13 +28,20 @@ class Battery : public PoweredBoard {
         SPIFlash_BlockWriteEnable(1);
         ASSERT_TRUE(FS_Init());
         CONFIG_LoadTx();
+        CHAN_Init();
         BATTERY_Init();
         placeholder_log = PlaceholderLog{};
         Transmitter.batt_alarm = 7000;
         Transmitter.batt_critical = 6200;
         Transmitter.batt_warning_interval = 30;
     }
-    void set_mv(u16 mv) { placeholder_log.battery_mv = mv; }
+    // The divider reads to within one ADC step (3.24 mV) of `mv` once the
+    // DMA ring has gone round and the mixer's filter pass has run.
+    void set_mv(u16 mv) {
+        board().set_battery_mv(mv);
+        run_for(sim::ms(2));
+        ADC_Filter();
+    }
     // Runs the 100 ms supervision for `seconds`.
     void supervise(u32 seconds) {
         for (u32 i = 0; i < seconds * 10; ++i) {

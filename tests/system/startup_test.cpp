@@ -16,7 +16,6 @@ class Startup : public qvtest::PoweredBoard {
         volume_.fit();
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
-        placeholder_log.battery_mv = 8000;
     }
     // Changes a setting while the firmware runs, as a settings page would.
     static void at(sim::Time t, void (*change)()) { mcu().sched.at(t, change); }
@@ -61,7 +60,7 @@ TEST_F(Startup, ShutdownTuneDelaysThePowerCutBy700ms) {
 }
 
 TEST_F(Startup, CriticalBatteryAtPowerOffSavesNothingMore) {
-    placeholder_log.battery_mv = 5000;
+    board().set_battery_mv(5000);
     boot_and_power_off(sim::ms(1000));
     // The critical path saved once; the power-off path adds nothing.
     EXPECT_EQ(placeholder_log.model_saves, 1u);
