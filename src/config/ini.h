@@ -20,3 +20,10 @@ int CONFIG_IniParse(const char* filename, ini_handler handler, void* user);
 char* rstrip(char* s);
 // First c, or the end, or a ';' after whitespace, whichever comes first.
 char* find_char_or_comment(const char* s, char c);
+
+// Helpers the handlers share: names compare without regard to case; numbers
+// are read as far as their digits go, as the C library's atoi would.
+bool ini_eq(const char* a, const char* b);
+bool ini_prefix(const char* s, const char* prefix);
+s32 ini_atoi(const char* s);
+u32 ini_hex(const char* s);

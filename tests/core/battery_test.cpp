@@ -5,10 +5,13 @@
 #include "music.h"
 #include "placeholders.h"
 #include "support/board.h"
+#include "support/volume.h"
+#include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/analog.h"
 #include "target/drivers/input/channels.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
+#include "target/drivers/storage/spi_flash.h"
 
 namespace {
 
@@ -17,13 +20,18 @@ using qvtest::PoweredBoard;
 class Battery : public PoweredBoard {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(volume_.copy_default());
+        volume_.fit();
         PoweredBoard::SetUp();
         PWR_Init();
         CLOCK_Init();
+        SPIFlash_Init();
+        SPIFlash_BlockWriteEnable(1);
+        ASSERT_TRUE(FS_Init());
+        CONFIG_LoadTx();
         CHAN_Init();
         BATTERY_Init();
         placeholder_log = PlaceholderLog{};
-        placeholder_log.flash_write_enable = 1;
         Transmitter.batt_alarm = 7000;
         Transmitter.batt_critical = 6200;
         Transmitter.batt_warning_interval = 30;
@@ -43,6 +51,8 @@ class Battery : public PoweredBoard {
         }
     }
     u32 alarms() const { return placeholder_log.music_played[MUSIC_BATT_ALARM]; }
+    static bool flash_writable() { return !board().flash().write_protected(); }
+    qvtest::Volume volume_;
 };
 
 TEST_F(Battery, WarningRepeatsEveryInterval) {
@@ -77,24 +87,25 @@ TEST_F(Battery, WarningRearmsOnlyAbove200mVOverTheThreshold) {
 }
 
 TEST_F(Battery, CriticalSavesOnceLocksTheFlashAndRecoversWithHysteresis) {
-    CONFIG_ReadModel(1);  // no file: named after the load, so it counts as changed
-    ASSERT_TRUE(CONFIG_IsModelChanged());
+    CONFIG_ReadModel(1);
+    Model.num_channels = 9;
     set_mv(6100);
     supervise(5);
+    EXPECT_NE(volume_.type("models/model1.ini").find("\nnum_channels=9\n"), std::string::npos) << "model saved";
     EXPECT_FALSE(CONFIG_IsModelChanged());
     ++Model.num_channels;
-    EXPECT_EQ(placeholder_log.tx_saves, 1u);
+    EXPECT_NE(volume_.type("tx.ini").find("batt_alarm=7000\n"), std::string::npos) << "settings saved";
     EXPECT_EQ(placeholder_log.page_tests, 1u);
     EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
-    EXPECT_EQ(placeholder_log.flash_write_enable, 0);
+    EXPECT_FALSE(flash_writable());
     EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, BATTERY_CRITICAL);
 
     set_mv(6400);  // exactly critical + 200: still locked
     supervise(1);
-    EXPECT_EQ(placeholder_log.flash_write_enable, 0);
+    EXPECT_FALSE(flash_writable());
     set_mv(6401);
     supervise(1);
-    EXPECT_EQ(placeholder_log.flash_write_enable, 1);
+    EXPECT_TRUE(flash_writable());
     EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, 0);
     EXPECT_TRUE(CONFIG_IsModelChanged()) << "saved again after the first critical reading";
 }
