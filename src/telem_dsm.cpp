@@ -3,11 +3,7 @@
 #include "telemetry.h"
 
 namespace {
-struct Names {
-    const char* long_name;
-    const char* short_name;
-};
-constexpr Names kNames[TELEM_DSM_LAST] = {
+constexpr TelemNames kNames[TELEM_DSM_LAST] = {
     {"None", "None"},         {"FadesA", "FadesA"},     {"FadesB", "FadesB"},
     {"FadesL", "FadesL"},     {"FadesR", "FadesR"},     {"Loss", "Loss"},
     {"Holds", "Holds"},       {"Volt1", "RxV"},         {"Volt2", "Bat"},
@@ -20,7 +16,7 @@ constexpr Names kNames[TELEM_DSM_LAST] = {
     {"Var.CR5", "Var.CR5"},   {"Var.CR6", "Var.CR6"},
 };
 
-const Names& names(int idx) { return kNames[idx > 0 && idx < TELEM_DSM_LAST ? idx : 0]; }
+const TelemNames& names(int idx) { return kNames[idx > 0 && idx < TELEM_DSM_LAST ? idx : 0]; }
 }  // namespace
 
 const char* DSM_Name(char*, int idx) { return names(idx).long_name; }

@@ -4,11 +4,7 @@
 #include "telemetry.h"
 
 namespace {
-struct Names {
-    const char* long_name;
-    const char* short_name;
-};
-constexpr Names kNames[TELEM_FRSKY_LAST] = {
+constexpr TelemNames kNames[TELEM_FRSKY_LAST] = {
     {"None", "None"}, {"TelemRSSI", "RSSI"}, {"TelemV1", "Volt1"},
     {"TelemV2", "Volt2"}, {"LQI", "LQI"},    {"LRSSI", "LRSSI"},
 };

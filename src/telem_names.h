@@ -2,6 +2,11 @@
 #pragma once
 #include "common.h"
 
+struct TelemNames {
+    const char* long_name;
+    const char* short_name;
+};
+
 const char* TAZU_Name(char* str, int idx);
 const char* TAZU_ShortName(char* str, int idx);
 const char* FRSKY_Name(char* str, int idx);
