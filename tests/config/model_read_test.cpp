@@ -166,6 +166,24 @@ TEST_F(ModelFile, ToggleNeedsFiveNumbersBeforeItsSwitch) {
     EXPECT_EQ(Model.pagecfg2.quickpage[1], 26);
 }
 
+TEST_F(ModelFile, ALayoutFileReplacesTheLayout) {
+    load("name=L\n[gui-24x12]\nBattery=3,3\nquickpage2=Mixer\n");
+    put("layout/other.ini",
+        "[anything]\nquickpage3=Datalog\nSmall-box=1,1,Timer1\n"
+        "[gui-24x12]\nBig-box=0,0,Timer2\nSmall-box=2,3,Timer3\nBargraph=4,5,Ch2\nNoSuch=1,1\n");
+    EXPECT_EQ(CONFIG_ReadLayout("layout/other.ini"), 1);
+    const PageCfg2& p = Model.pagecfg2;
+    EXPECT_EQ(p.quickpage[1], 0);
+    EXPECT_EQ(p.quickpage[2], 23);  // quick pages count in any section here
+    // The element at 0,0 held no slot: the next one took it.
+    EXPECT_EQ(ELEM_TYPE(p.elem[0]), ELEM_SMALLBOX);
+    EXPECT_EQ(p.elem[0].src, 3);
+    EXPECT_EQ(ELEM_TYPE(p.elem[1]), ELEM_BAR);
+    EXPECT_EQ(p.elem[1].src, 2);
+    EXPECT_FALSE(ELEM_USED(p.elem[2]));
+    EXPECT_EQ(CONFIG_ReadLayout("layout/missing.ini"), 0);
+}
+
 TEST_F(ModelFile, TxPowerIsMatchedAgainstTheProtocolsRadio) {
     Transmitter.module_poweramp = 0xff;  // keep the level the file asks for
     struct Row {
