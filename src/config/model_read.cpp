@@ -2,6 +2,7 @@
 // Lines that are accepted with no effect return 1; unknown keys return 0.
 #include <string.h>
 
+#include "buttons.h"
 #include "config/model_file.h"
 #include "config/model_names.h"
 #include "datalog.h"
@@ -40,7 +41,7 @@ int set_text(const char* const (&table)[N], const char* value, bool loose, u8* f
 }
 
 u8 parse_button(const char* value) {
-    for (unsigned b = 0; b <= 14; ++b)
+    for (unsigned b = 0; b < BUT_LAST; ++b)
         if (str_ieq(INPUT_ButtonName(b), value)) return static_cast<u8>(b);
     return 0;
 }
