@@ -36,13 +36,6 @@ constexpr ActionDoc kActions[] = {
     {"log", "TEXT", "a marker line in every log"},
 };
 
-constexpr const char* kButtons[] = {
-    "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+", "TRIMRH-",
-    "TRIMRH+", "LEFT",    "RIGHT",   "DOWN",    "UP",      "ENTER",   "EXIT",
-};
-constexpr const char* kSticks[] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H", "AUX2"};
-constexpr const char* kSwitches[] = {"HOLD", "TRN", "FMODE", "MIX", "GEAR", "AIL_DR", "SWA", "SWB"};
-
 }  // namespace
 
 std::span<const OptionDoc> option_docs() { return kOptions; }
@@ -59,9 +52,5 @@ const ActionDoc* find_action_doc(const char* lower_name) {
         if (!std::strcmp(a.name, lower_name)) return &a;
     return nullptr;
 }
-
-std::span<const char* const> button_names() { return kButtons; }
-std::span<const char* const> stick_names() { return kSticks; }
-std::span<const char* const> switch_names() { return kSwitches; }
 
 }  // namespace emu

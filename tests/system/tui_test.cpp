@@ -86,14 +86,14 @@ TEST_F(Tui, ShowsTheTransmitterAndPowersOffFromTheKeyboard) {
 TEST_F(Tui, KeysPressButtonsAndMoveSticks) {
     Tmux t(100, 30, dir / "status");
     ASSERT_TRUE(t.shows("Sticks")) << t.screen();
-    if (t.screen().find("not available yet: tap") != std::string::npos)
-        GTEST_SKIP() << "buttons are not simulated in this build";
     t.keys("Enter");
-    EXPECT_TRUE(t.shows("tap ENTER")) << t.screen();
+    EXPECT_TRUE(t.shows("button ENTER")) << t.screen();
     t.keys("w w");
-    EXPECT_TRUE(t.shows("LEFT_V     +20%")) << t.screen();
-    t.keys("3");
-    EXPECT_TRUE(t.shows("FMODE    1")) << t.screen();
+    EXPECT_TRUE(t.shows("LEFT_V    +20%")) << t.screen();
+    t.keys("3 3 3");
+    EXPECT_TRUE(t.shows("FMODE    0")) << "three positions wrap round: " << t.screen();
+    t.keys("1");
+    EXPECT_TRUE(t.shows("HOLD     1")) << t.screen();
     EXPECT_EQ(t.power_off_with("p"), "0\n") << t.screen();
 }
 
