@@ -1,6 +1,7 @@
 #include "tui.h"
 
 #include <ncurses.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <csignal>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "emu/extension.h"
@@ -30,6 +33,49 @@ constexpr sim::Time kTapHold = sim::ms(150);
 volatile std::sig_atomic_t g_interrupted = 0;
 void on_sigint(int) { g_interrupted = 1; }
 
+// Messages written to stderr while curses owns the terminal would garble
+// it: they go to a pipe, show in the status line and are replayed at the end.
+class StderrCapture {
+  public:
+    void start() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        saved_ = dup(STDERR_FILENO);
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        fcntl(fds[1], F_SETFL, O_NONBLOCK);  // a flood is dropped, never blocks the run
+        dup2(fds[1], STDERR_FILENO);
+        close(fds[1]);
+        read_ = fds[0];
+    }
+    // The last complete line that arrived since the previous poll, if any.
+    std::optional<std::string> poll() {
+        if (read_ < 0) return std::nullopt;
+        char buf[512];
+        for (ssize_t n; (n = read(read_, buf, sizeof buf)) > 0;) partial_.append(buf, static_cast<size_t>(n));
+        std::optional<std::string> last;
+        for (size_t nl; (nl = partial_.find('\n')) != std::string::npos; partial_.erase(0, nl + 1)) {
+            last = partial_.substr(0, nl);
+            replay_ += *last + "\n";
+        }
+        return last;
+    }
+    void stop() {
+        if (read_ < 0) return;
+        poll();
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        close(read_);
+        read_ = -1;
+        std::fputs((replay_ + partial_).c_str(), stderr);
+    }
+
+  private:
+    int read_ = -1, saved_ = -1;
+    std::string partial_;  // an unfinished line
+    std::string replay_;
+};
+
 struct State {
     Run* run = nullptr;
     bool active = false;
@@ -39,6 +85,7 @@ struct State {
     int switches[8] = {};
     sim::Scheduler::Handle release[sim::kNumButtons + 1];
     std::string status = "ready";
+    StderrCapture errors;
 } g;
 
 // Changes to the board happen inside the run, at the moment the key came.
@@ -164,6 +211,7 @@ void draw() {
 }
 
 void poll_keys() {
+    if (auto line = g.errors.poll()) g.status = *line;
     for (int c; (c = getch()) != ERR;) {
         if (c == KEY_RESIZE) continue;
         if (const Key* k = find_key(c)) handle(*k);
@@ -201,6 +249,7 @@ std::optional<std::string> start(Run& run) {
     set_escdelay(25);
     curs_set(0);
     std::signal(SIGINT, on_sigint);
+    g.errors.start();
     g.wall_start = Clock::now();
     sim::mcu().pacer = pace;
     return std::nullopt;
@@ -209,6 +258,7 @@ std::optional<std::string> start(Run& run) {
 void stop() {
     if (!g.active) return;
     endwin();
+    g.errors.stop();
     g.active = false;
 }
 
