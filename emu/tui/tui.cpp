@@ -236,10 +236,14 @@ void pace(sim::Time t) {
 
 }  // namespace
 
-std::optional<std::string> start(Run& run) {
+std::optional<std::string> check_terminal() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return "the terminal UI needs a terminal (use --headless for scripted runs)";
-    if (!initscr()) return "cannot start the terminal UI (is TERM set?)";
+    return std::nullopt;
+}
+
+std::optional<std::string> start(Run& run) {
+    if (!newterm(nullptr, stdout, stdin)) return "cannot start the terminal UI on this terminal (is TERM right?)";
     g.active = true;
     g.run = &run;
     cbreak();

@@ -87,8 +87,8 @@ TEST_F(Tui, ShowsTheTransmitterAndPowersOffFromTheKeyboard) {
 TEST_F(Tui, KeysPressButtonsAndMoveSticks) {
     Tmux t(100, 30, dir);
     ASSERT_TRUE(t.shows("Sticks")) << t.screen();
-    t.keys("Enter");
-    EXPECT_TRUE(t.shows("button ENTER")) << t.screen();
+    t.keys("Up");
+    EXPECT_TRUE(t.shows("button UP")) << t.screen();
     t.keys("w w");
     EXPECT_TRUE(t.shows("LEFT_V    +20%")) << t.screen();
     t.keys("3 3 3");
