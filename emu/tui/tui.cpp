@@ -1,7 +1,6 @@
 #include "tui.h"
 
 #include <ncurses.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "emu/extension.h"
 #include "emu/run.h"
 #include "keymap.h"
+#include "stderr_capture.h"
 #include "readouts.h"
 #include "sim/board.h"
 
@@ -32,49 +32,6 @@ constexpr sim::Time kTapHold = sim::ms(150);
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void on_sigint(int) { g_interrupted = 1; }
-
-// Messages written to stderr while curses owns the terminal would garble
-// it: they go to a pipe, show in the status line and are replayed at the end.
-class StderrCapture {
-  public:
-    void start() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        saved_ = dup(STDERR_FILENO);
-        fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        fcntl(fds[1], F_SETFL, O_NONBLOCK);  // a flood is dropped, never blocks the run
-        dup2(fds[1], STDERR_FILENO);
-        close(fds[1]);
-        read_ = fds[0];
-    }
-    // The last complete line that arrived since the previous poll, if any.
-    std::optional<std::string> poll() {
-        if (read_ < 0) return std::nullopt;
-        char buf[512];
-        for (ssize_t n; (n = read(read_, buf, sizeof buf)) > 0;) partial_.append(buf, static_cast<size_t>(n));
-        std::optional<std::string> last;
-        for (size_t nl; (nl = partial_.find('\n')) != std::string::npos; partial_.erase(0, nl + 1)) {
-            last = partial_.substr(0, nl);
-            replay_ += *last + "\n";
-        }
-        return last;
-    }
-    void stop() {
-        if (read_ < 0) return;
-        poll();
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        close(read_);
-        read_ = -1;
-        std::fputs((replay_ + partial_).c_str(), stderr);
-    }
-
-  private:
-    int read_ = -1, saved_ = -1;
-    std::string partial_;  // an unfinished line
-    std::string replay_;
-};
 
 struct State {
     Run* run = nullptr;
@@ -152,9 +109,11 @@ void draw_screen() {
 
 void draw_controls() {
     mvaddstr(1, kPanelCol, "Sticks");
-    for (int i = 0; i < 5; ++i) mvprintw(2 + i, kPanelCol, "%-8s %+4d%%", std::string(sim::stick_names()[i]).c_str(), g.sticks[i]);
+    for (int i = 0; i < 5; ++i)
+        mvprintw(2 + i, kPanelCol, "%-8s %+4d%%", std::string(sim::stick_names()[i]).c_str(), g.sticks[i]);
     mvaddstr(8, kPanelCol, "Switches");
-    for (int i = 0; i < 8; ++i) mvprintw(9 + i, kPanelCol, "%-8s %d", std::string(sim::switch_names()[i]).c_str(), g.switches[i]);
+    for (int i = 0; i < 8; ++i)
+        mvprintw(9 + i, kPanelCol, "%-8s %d", std::string(sim::switch_names()[i]).c_str(), g.switches[i]);
 }
 
 void draw_channels() {
