@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "curves.h"
 #include "inputs.h"
 #include "target/drivers/input/analog.h"
@@ -18,18 +20,23 @@ u32 prev_calcchannels_ms;
 
 namespace {
 
+bool trainer_on(PPMInMode mode) {
+    return Model.ppmin_mode == mode && MIXER_SourceIsOn(raw, Model.train_sw);
+}
+
 // First trainer channel that replaces `target` (an output channel in
-// TRAIN1, an input in TRAIN2) while that mode is on, or -1.
-int ppm_mapping(PPMInMode mode, int target) {
-    if (Model.ppmin_mode != mode || !MIXER_SourceIsOn(raw, Model.train_sw)) return -1;
+// TRAIN1, an input in TRAIN2), or -1.
+int ppm_mapping(int target) {
     for (int k = 0; k < MAX_PPM_IN_CHANNELS; k++)
         if (Model.ppm_map[k] == target) return k;
     return -1;
 }
 
+// The trainer switch as the last pass read it, the same for every input.
 void read_inputs(void) {
+    const bool train2 = trainer_on(PPM_IN_TRAIN2);
     for (int i = INP_AILERON; i <= NUM_INPUTS; i++) {
-        const int k = ppm_mapping(PPM_IN_TRAIN2, i);
+        const int k = train2 ? ppm_mapping(i) : -1;
         if (k < 0) raw[i] = CHAN_ReadInput(static_cast<int>(MIXER_MapChannel(static_cast<unsigned>(i))));
         else if (ppmSync) raw[i] = ppmChannels[k];
     }
@@ -40,11 +47,12 @@ void read_inputs(void) {
     }
 }
 
-// Slew limit towards d: a delay of p % moves 100 % in p x 50 ms.
-s32 delay(s32 d, s32 from) {
+// Slew limit on the destination: a delay of d / 100 % lets it move 100 % in
+// d / 100 x 50 ms from where the last pass left it.
+s32 delay(s32 c, s32 d, s32 from) {
     const u32 span = static_cast<u32>(std::abs(d / 100)) * 50;
     const s32 rate = span ? static_cast<s32>((mixer_period * 10000) / span) : 0;
-    return d > from + rate ? from + rate : (d < from - rate ? from - rate : d);
+    return std::clamp(c, from - rate, from + rate);
 }
 
 s32 combine(u8 mux, s32 c, s32 d, s32 orig) {
@@ -53,7 +61,7 @@ s32 combine(u8 mux, s32 c, s32 d, s32 orig) {
         case MUX_ADD: return c + d;
         case MUX_MAX: return c > d ? c : d;
         case MUX_MIN: return c < d ? c : d;
-        case MUX_DELAY: return delay(d, orig);
+        case MUX_DELAY: return delay(c, d, orig);
         default: return d;
     }
 }
@@ -205,7 +213,7 @@ void MIXER_ApplyMixer(struct Mixer* mixer, s32* values, const s32* orig) {
 s32 MIXER_GetChannel(unsigned channel, unsigned flags) {
     if (channel >= NUM_DESTINATIONS) return 0;
     if (channel >= NUM_OUT_CHANNELS) return MIXER_ApplyLimits(channel, nullptr, raw, nullptr, flags);
-    const int k = ppm_mapping(PPM_IN_TRAIN1, static_cast<int>(channel));
+    const int k = trainer_on(PPM_IN_TRAIN1) ? ppm_mapping(static_cast<int>(channel)) : -1;
     if (k >= 0) return ppmSync ? ppmChannels[k] : Channels[channel];
     return MIXER_ApplyLimits(channel, &Model.limits[channel], raw, Channels, flags);
 }
