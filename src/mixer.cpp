@@ -160,6 +160,36 @@ void sort_by_destination(int used) {
     reorder(Model.mixers, order, static_cast<unsigned>(n));
 }
 
+void apply_mixer(Mixer* mixer, s32* values, const s32* orig, const s32* trims) {
+    if (mixer->dest >= NUM_DESTINATIONS) return;
+    if ((mixer->sw & SRC_INDEX_MASK) && !MIXER_SourceIsOn(values, mixer->sw)) return;
+    const s32 v = CURVE_Evaluate(MIXER_SourceValue(values, mixer->src), &mixer->curve);
+    const s32 d = v * mixer->scalar / 100 + mixer->offset * 100;
+    const u8 mux = mixer->flags & MIXER_MUX_MASK;
+    if (mux == MUX_DELAY && d == 0) return;
+    s32& dest = values[SRC_CHANNEL_FIRST + mixer->dest];
+    s32 c = combine(mux, dest, d, orig[mixer->dest]);
+    if (mixer->flags & MIXER_APPLY_TRIM) c += MIXER_SourceValue(trims, mixer->src);  // inverted: minus
+    dest = MIXER_Saturate16(c);
+}
+
+// Lines in list order, each destination starting from its last value.
+void eval_mixers(s32* values, const s32* trims) {
+    s32 orig[NUM_DESTINATIONS];
+    memcpy(orig, &values[SRC_CHANNEL_FIRST], sizeof(orig));
+    for (Mixer& m : Model.mixers) {
+        if (!line_used(m)) break;
+        apply_mixer(&m, values, orig, trims);
+    }
+}
+
+s32 channel_output(unsigned channel, unsigned flags, s32 trim) {
+    if (channel >= NUM_OUT_CHANNELS) return apply_limits(channel, nullptr, raw, nullptr, flags, trim);
+    const int k = trainer_on(PPM_IN_TRAIN1) ? ppm_mapping(static_cast<int>(channel)) : -1;
+    if (k >= 0) return ppmSync ? ppmChannels[k] : Channels[channel];
+    return apply_limits(channel, &Model.limits[channel], raw, Channels, flags, trim);
+}
+
 class MixerHold {
   public:
     MixerHold() { CLOCK_HoldMixer(1); }
@@ -180,42 +210,17 @@ void MIXER_CalcChannels(void) {
     mixer_period = now - prev_calcchannels_ms;
     prev_calcchannels_ms = now;
     read_inputs();
-    MIXER_EvalMixers(raw);
+    s32 trims[NUM_SOURCES];
+    MIXER_GetTrimsBySource(trims);
+    eval_mixers(raw, trims);
     apply_cyclic();
-    for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++) Channels[c] = MIXER_GetChannel(c, APPLY_ALL);
-}
-
-void MIXER_EvalMixers(s32* values) {
-    s32 orig[NUM_DESTINATIONS];
-    memcpy(orig, &values[SRC_CHANNEL_FIRST], sizeof(orig));
-    for (Mixer& m : Model.mixers) {
-        if (!line_used(m)) break;
-        MIXER_ApplyMixer(&m, values, orig);
-    }
-}
-
-void MIXER_ApplyMixer(struct Mixer* mixer, s32* values, const s32* orig) {
-    if (!line_used(*mixer) || mixer->dest >= NUM_DESTINATIONS) return;
-    if ((mixer->sw & SRC_INDEX_MASK) && !MIXER_SourceIsOn(values, mixer->sw)) return;
-    const s32 v = CURVE_Evaluate(MIXER_SourceValue(values, mixer->src), &mixer->curve);
-    const s32 d = v * mixer->scalar / 100 + mixer->offset * 100;
-    const u8 mux = mixer->flags & MIXER_MUX_MASK;
-    if (mux == MUX_DELAY && d == 0) return;
-    s32& dest = values[SRC_CHANNEL_FIRST + mixer->dest];
-    s32 c = combine(mux, dest, d, orig[mixer->dest]);
-    if (mixer->flags & MIXER_APPLY_TRIM) {
-        const s32 trim = get_trim(mixer->src & SRC_INDEX_MASK);
-        c += (mixer->src & SRC_INVERT) ? -trim : trim;
-    }
-    dest = MIXER_Saturate16(c);
+    for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++)
+        Channels[c] = channel_output(c, APPLY_ALL, trims[SRC_CHANNEL_FIRST + c]);
 }
 
 s32 MIXER_GetChannel(unsigned channel, unsigned flags) {
     if (channel >= NUM_DESTINATIONS) return 0;
-    if (channel >= NUM_OUT_CHANNELS) return MIXER_ApplyLimits(channel, nullptr, raw, nullptr, flags);
-    const int k = trainer_on(PPM_IN_TRAIN1) ? ppm_mapping(static_cast<int>(channel)) : -1;
-    if (k >= 0) return ppmSync ? ppmChannels[k] : Channels[channel];
-    return MIXER_ApplyLimits(channel, &Model.limits[channel], raw, Channels, flags);
+    return channel_output(channel, flags, get_trim(SRC_CHANNEL_FIRST + channel));
 }
 
 int MIXER_SetMixers(struct Mixer* mixers, int count) {
