@@ -1,14 +1,12 @@
 // Host figures for one mixer pass (Google Benchmark).
 #include <benchmark/benchmark.h>
 
-#include "cm3/host.h"
 #include "mixer.h"
 #include "mixer_scenarios.h"
 
 namespace {
 
 void BM_MixerPassTypicalPlane(benchmark::State& state) {
-    cm3_host_power_on();
     bench::setup_typical_plane();
     for (auto _ : state) {
         bench::run_pass();
@@ -18,7 +16,6 @@ void BM_MixerPassTypicalPlane(benchmark::State& state) {
 BENCHMARK(BM_MixerPassTypicalPlane);
 
 void BM_MixerPassWorstCase(benchmark::State& state) {
-    cm3_host_power_on();
     bench::setup_worst_case();
     for (auto _ : state) {
         bench::run_pass();

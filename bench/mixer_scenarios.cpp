@@ -6,13 +6,14 @@
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "placeholders.h"
+#include "support/controls.h"
 #include "target/drivers/mcu/stm32/clock.h"
 
 namespace bench {
 namespace {
 
 void clear_model() {
+    qvtest::reset_platform();
     memset(&Model, 0, sizeof(Model));
     for (Limit& l : Model.limits) MIXER_SetDefaultLimit(&l);
     for (Trim& t : Model.trims) t.step = 1;
@@ -27,10 +28,9 @@ void clear_model() {
 // position, so every line does its work.
 void set_inputs() {
     const s32 sticks[NUM_ANALOG_INPUTS] = {3300, -5200, 7100, -1500, 2500};
-    for (int i = 0; i < NUM_ANALOG_INPUTS; i++) placeholder_log.inputs[i + 1] = sticks[i];
-    for (int i = INP_HOLD0; i <= NUM_INPUTS; i++) placeholder_log.inputs[i] = -10000;
-    const u8 on[] = {INP_HOLD0, INP_TRN0, INP_FMOD1, INP_MIX1, INP_GEAR1, INP_AIL_DR1};
-    for (u8 s : on) placeholder_log.inputs[s] = 10000;
+    for (int i = 0; i < NUM_ANALOG_INPUTS; i++) qvtest::set_stick(i + 1, sticks[i]);
+    const u8 middle[] = {INP_FMOD0, INP_MIX0, INP_GEAR0, INP_AIL_DR0};
+    for (u8 first : middle) qvtest::set_switch(first, 1);
 }
 
 Mixer line(u8 src, u8 dest, u8 mux, u8 curve, s8 scalar) {

@@ -29,7 +29,27 @@ Mcu::Mcu()
       tim2(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim2, kTim2)),
       tim3(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim3, kTim3)),
       tim4(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim4, kTim4)),
-      tim6(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim6, kTim6)) {}
+      tim6(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim6, kTim6)) {
+    wire_module_port();
+}
+
+void Mcu::wire_module_port() {
+    constexpr uint32_t kUsart1Dr = 0x40013804u, kTim1Arr = 0x40012C2Cu;
+    constexpr int kTim1Ch2DmaChannel = 3;
+    usart1.attach_dma(kUsart1Dr);
+    usart1.on_pin_owner([this] { drive_pa9(); });
+    tim1.set_advanced();
+    dma1.map_register(kTim1Arr, [this] { return tim1.arr(); }, [this](uint32_t v) { tim1.set_arr(v); });
+    tim1.on_dma([this](int source) {
+        if (source == 2) dma1.request(kTim1Ch2DmaChannel);
+    });
+    tim1.trace_output(1, [this](bool level) {
+        tim1_ch2_ = level;
+        drive_pa9();
+    });
+}
+
+void Mcu::drive_pa9() { gpio[0].set_af_level(9, usart1.transmitting() || tim1_ch2_); }
 
 GpioPort& Mcu::port(uint32_t base) {
     const uint32_t i = (base - 0x40010800u) / 0x400u;
@@ -57,6 +77,7 @@ Spi& Mcu::spi(uint32_t base) {
 void Mcu::advance_to(Time t) {
     if (t <= sched.now()) return;
     if (pacer) pacer(t);
+    adc1.catch_up(t);
     sched.set_now(t);
 }
 

@@ -8,12 +8,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "sim/adc.h"
 #include "sim/dma.h"
 #include "sim/gpio.h"
 #include "sim/nvic.h"
 #include "sim/scheduler.h"
 #include "sim/spi.h"
 #include "sim/timer.h"
+#include "sim/usart.h"
 
 namespace sim {
 
@@ -70,15 +72,18 @@ class Mcu {
     Timer tim1, tim2, tim3, tim4, tim6;
     SysTick systick{*this};
     Dma dma1{*this};
+    Adc adc1{*this};
     Spi spi1{*this, [this] { return apb2_hz; }};
     Spi spi2{*this, [this] { return apb1_hz; }};
     Iwdg iwdg{*this};
+    Usart usart1{*this, 37, 4};
     uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
 
     // Clock tree (8 MHz HSI after reset).
     uint32_t sysclk_hz = 8000000, apb1_hz = 8000000, apb2_hz = 8000000;
     uint32_t apb1_timer_hz() const { return apb1_hz == sysclk_hz ? apb1_hz : 2 * apb1_hz; }
     uint8_t sysclk_source = 0;
+    uint32_t adc_prescaler = 2;  // PCLK2 divider (ADCPRE)
     uint32_t clock_enables[3] = {0x14, 0, 0};  // AHBENR, APB2ENR, APB1ENR
     uint32_t vtor = 0;
     bool sleeponexit = false;
@@ -104,6 +109,10 @@ class Mcu {
 
   private:
     void advance_to(Time t);
+    // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
+    void wire_module_port();
+    void drive_pa9();
+    bool tim1_ch2_ = false;
 };
 
 Mcu& mcu();

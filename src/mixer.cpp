@@ -9,7 +9,7 @@
 
 #include "curves.h"
 #include "inputs.h"
-#include "target/drivers/input/analog.h"
+#include "target/drivers/input/channels.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/tx/tazu/common/ppmin.h"
 
@@ -32,13 +32,21 @@ int ppm_mapping(int target) {
     return -1;
 }
 
-// The trainer switch as the last pass read it, the same for every input.
+// Physical input j drives logical input MIXER_MapChannel(j) (the mapping is
+// its own inverse). In TRAIN2 the trainer replaces mapped inputs, which hold
+// their value while the signal is lost; the switch counts as the last pass
+// read it, the same for every input.
 void read_inputs(void) {
     const bool train2 = trainer_on(PPM_IN_TRAIN2);
-    for (int i = INP_AILERON; i <= NUM_INPUTS; i++) {
-        const int k = train2 ? ppm_mapping(i) : -1;
-        if (k < 0) raw[i] = CHAN_ReadInput(static_cast<int>(MIXER_MapChannel(static_cast<unsigned>(i))));
-        else if (ppmSync) raw[i] = ppmChannels[k];
+    for (int j = INP_AILERON; j <= NUM_INPUTS; j++) {
+        const int i = j <= NUM_STICKS ? static_cast<int>(MIXER_MapChannel(static_cast<unsigned>(j))) : j;
+        if (!train2 || ppm_mapping(i) < 0) raw[i] = CHAN_ReadInput(j);
+    }
+    if (train2 && ppmSync) {
+        for (int k = MAX_PPM_IN_CHANNELS - 1; k >= 0; k--) {  // the first mapping wins
+            const int i = Model.ppm_map[k];
+            if (i >= INP_AILERON && i <= NUM_INPUTS) raw[i] = ppmChannels[k];
+        }
     }
     if (Model.ppmin_mode == PPM_IN_SOURCE && ppmSync) {
         const int n = Model.num_ppmin_channels < MAX_PPM_IN_CHANNELS ? Model.num_ppmin_channels

@@ -1,8 +1,10 @@
 // Stand-ins for the subsystems that are not built yet (see placeholders.h).
 #include "placeholders.h"
 
-#include "buttons.h"
 #include "cm3/cortex.h"
+#include "cm3/gpio.h"
+#include "cm3/rcc.h"
+#include "cm3/spi.h"
 #include "config/display.h"
 #include "config/language.h"
 #include "config/model.h"
@@ -14,12 +16,8 @@
 #include "music.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
-#include "screen/text/lcd.h"
 #include "target/drivers/filesystems/file.h"
-#include "target/drivers/input/analog.h"
-#include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
-#include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
 #include "target/drivers/usb/usb.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -27,7 +25,7 @@
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {8000, 0, 0, 0, 0, 1, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0};
+PlaceholderLog placeholder_log = {.flash_write_enable = 1};
 
 // Sound
 void SOUND_Init(void) {}
@@ -60,37 +58,26 @@ void CONFIG_ReadDisplay(void) {}
 void CONFIG_ReadLang(u8) {}
 
 // Storage
-void SPIFlash_Init(void) {}
+// Until the flash driver exists, set up the SPI1 bus it owns and shares
+// with the display chip.
+void SPIFlash_Init(void) {
+    rcc_periph_clock_enable(RCC_GPIOA);
+    rcc_periph_clock_enable(RCC_SPI1);
+    gpio_set_mode(GPIOA, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_ALTFN_PUSHPULL, GPIO5 | GPIO7);
+    gpio_set_mode(GPIOA, GPIO_MODE_INPUT, GPIO_CNF_INPUT_FLOAT, GPIO6);
+    spi_init_master(SPI1, SPI_CR1_BAUDRATE_FPCLK_DIV_8, SPI_CR1_CPOL_CLK_TO_0_WHEN_IDLE,
+                    SPI_CR1_CPHA_CLK_TRANSITION_1, SPI_CR1_DFF_8BIT, SPI_CR1_MSBFIRST);
+    spi_enable_software_slave_management(SPI1);
+    spi_set_nss_high(SPI1);
+    spi_enable(SPI1);
+}
 void SPIFlash_BlockWriteEnable(u8 enable) { placeholder_log.flash_write_enable = enable; }
 int FS_Init(void) { return 1; }
 tazu_FILE* tazu_fopen(const char*, const char*) { return nullptr; }
 int tazu_fclose(tazu_FILE*) { return 0; }
 int tazu_fputc(int c, tazu_FILE*) { return c; }
 
-// Inputs and mixing
-void CHAN_Init(void) {}
-void ADC_Filter(void) {}
-s32 CHAN_ReadInput(int channel) {
-    return channel > 0 && channel < 26 ? placeholder_log.inputs[channel] : 0;
-}
-s32 CHAN_ReadRawInput(int channel) { return CHAN_ReadInput(channel); }
-u16 PWR_ReadVoltage(void) { return placeholder_log.battery_mv; }
-void Initialize_ButtonMatrix(void) {}
-u32 ScanButtons(void) { return 0; }
-void BUTTON_Handler(void) {}
-void BUTTON_RegisterCallback(buttonAction* action, u32 button, unsigned flags,
-                             unsigned (*callback)(u32, unsigned, void*), void* data) {
-    *action = {button, static_cast<u8>(flags), callback, data, nullptr};
-    placeholder_log.button_mask = button;
-    placeholder_log.button_flags = static_cast<u8>(flags);
-}
-void BUTTON_UnregisterCallback(buttonAction*) {}
-void BUTTON_InterruptLongPress(void) { ++placeholder_log.longpress_interrupts; }
-
 // Protocols and serial port
-void UART_Initialize(void) {}
-int UART_IsEnabled(void) { return 0; }
-void UART_SendByte(u8) {}
 void PPMin_TIM_Init(void) {}
 volatile s32 ppmChannels[8];
 volatile u8 ppmSync;
@@ -99,20 +86,7 @@ void PROTOCOL_Init(u8) {}
 void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
 void PROTOCOL_CheckDialogs(void) {}
 
-// Display and GUI
-void LCD_Init(void) {}
-void LCD_Clear(unsigned) {}
-unsigned LCD_SetFont(unsigned) { return 1; }
-void LCD_SetFontColor(u16) {}
-void LCD_Contrast(unsigned) {}
-void LCD_DrawUSBLogo(int, int) {}
-void SPITouch_Init(void) {}
-void VIDEO_Enable(int) {}
-void VIDEO_SetChannel(int) {}
-void VIDEO_Contrast(int) {}
-void VIDEO_Brightness(int) {}
-u8 VIDEO_GetStandard(void) { return 0xfe; }
-void VIDEO_SetStandard(u8) {}
+// GUI
 void GUI_HandleButtons(u8) {}
 void GUI_HandleInput(int source, int) {
     placeholder_log.gui_input_source = source;

@@ -1,9 +1,12 @@
 // Source names, switch geometry, source stepping and the input-change check.
 #include "mixer/mixer_fixture.h"
+#include "placeholders.h"
 
 namespace {
 
 using qvtest::MixerFixture;
+using qvtest::set_stick;
+using qvtest::set_switch;
 
 class Sources : public MixerFixture {
   protected:
@@ -136,7 +139,6 @@ class InputChanges : public MixerFixture {
   protected:
     void SetUp() override {
         MixerFixture::SetUp();
-        for (int i = INP_HOLD0; i <= NUM_INPUTS; i++) set_input(i, -10000);
         while (settle()) {}  // forget what the last test left
 
     }
@@ -155,29 +157,29 @@ class InputChanges : public MixerFixture {
 
 TEST_F(InputChanges, ModeTwoReportsTheLogicalInputOfAMovedStick) {
     Transmitter.mode = MODE_2;
-    set_input(INP_THROTTLE, 5000);  // physical input 3
+    set_stick(INP_THROTTLE, 5000);  // physical input 3
     EXPECT_EQ(reported(), INP_ELEVATOR);
     EXPECT_EQ(reported(), 0);
 }
 
 TEST_F(InputChanges, SmallMovesAreNotReported) {
-    set_input(INP_AUX2, 35 * 128 + 127);  // 35 steps
+    set_stick(INP_AUX2, 35 * 128 + 127);  // 35 steps
     EXPECT_EQ(reported(), 0);
-    set_input(INP_AUX2, 36 * 128);
+    set_stick(INP_AUX2, 36 * 128);
     EXPECT_EQ(reported(), INP_AUX2);
 }
 
-TEST_F(InputChanges, OnePerPassAndSwitchesOnlyWhenTurnedOn) {
-    set_input(INP_AILERON, -9000);
-    set_input(INP_RUDDER, 9000);
-    set_input(INP_GEAR1, 10000);
+TEST_F(InputChanges, OnePerPassAndSwitchesByThePositionTurnedOn) {
+    set_stick(INP_AILERON, -9000);
+    set_stick(INP_RUDDER, 9000);
+    set_switch(INP_GEAR0, 1);
     EXPECT_EQ(reported(), INP_AILERON);
     EXPECT_EQ(reported(), INP_RUDDER);
-    EXPECT_EQ(reported(), 0);  // the gear switch turned on while a stick was found
-    set_input(INP_GEAR1, -10000);
-    set_input(INP_GEAR0, 10000);
+    EXPECT_EQ(reported(), 0);  // the gear switch moved while a stick was found
+    set_switch(INP_FMOD0, 2);
+    EXPECT_EQ(reported(), INP_FMOD2);  // not FMODE0 turning off
+    set_switch(INP_GEAR0, 0);
     EXPECT_EQ(reported(), INP_GEAR0);
-    set_input(INP_GEAR0, -10000);
     EXPECT_EQ(reported(), 0);
 }
 

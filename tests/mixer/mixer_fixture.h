@@ -1,5 +1,6 @@
-// A cleared model with default limits, stick mode 1, centred inputs and no
-// trainer signal; passes run at a 5 ms period unless told otherwise.
+// A cleared model with default limits, stick mode 1, centred sticks, the
+// switches in position 0 and no trainer signal; passes run at a 5 ms
+// period unless told otherwise.
 #pragma once
 #include <string.h>
 
@@ -9,7 +10,6 @@
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "placeholders.h"
 #include "support/logic.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -27,9 +27,7 @@ class MixerFixture : public LogicTest {
         Model.swashmix[0] = Model.swashmix[1] = Model.swashmix[2] = 60;
         Model.mixer_mode = MIXER_ADVANCED;
         Transmitter.mode = MODE_1;
-        Transmitter.ignore_src = 0;
         Transmitter.volume = 10;
-        memset(placeholder_log.inputs, 0, sizeof(placeholder_log.inputs));
         for (volatile s32& p : ppmChannels) p = 0;
         ppmSync = 0;
         MIXER_Init();
@@ -37,7 +35,6 @@ class MixerFixture : public LogicTest {
         prev_calcchannels_ms = msecs;
     }
 
-    static void set_input(int src, s32 value) { placeholder_log.inputs[src] = value; }
     static void pass(u32 period_ms = 5) {
         msecs = msecs + period_ms;
         MIXER_CalcChannels();

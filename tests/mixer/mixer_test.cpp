@@ -4,6 +4,8 @@
 namespace {
 
 using qvtest::MixerFixture;
+using qvtest::set_stick;
+using qvtest::set_switch;
 
 constexpr u8 kCh1 = SRC_CHANNEL_FIRST;
 
@@ -26,14 +28,14 @@ TEST_F(MixerPass, MuxTypesCombineWithTheValueBefore) {
         {"min", MUX_MIN, 2000, -500, 100, 0, -500},
         {"scalar and offset", MUX_ADD, 0, 4000, 50, 10, 3000},
         {"negative scalar", MUX_REPLACE, 0, 4000, -50, 0, -2000},
-        {"saturates to 16 bits", MUX_ADD, 30000, 30000, 100, 0, 32767},
-        {"saturates below", MUX_ADD, -30000, -30000, 100, 0, -32768},
+        {"saturates to 16 bits", MUX_ADD, 10000, 10000, 127, 127, 32767},
+        {"saturates below", MUX_ADD, -10000, -10000, 127, -127, -32768},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         SetUp();
-        set_input(INP_AILERON, r.before);
-        set_input(INP_ELEVATOR, r.input);
+        set_stick(INP_AILERON, r.before);
+        set_stick(INP_ELEVATOR, r.input);
         use_lines({line(INP_AILERON, 0), line(INP_ELEVATOR, 0, r.mux, r.scalar, r.offset)});
         pass();
         EXPECT_EQ(raw[kCh1], r.result);
@@ -41,14 +43,14 @@ TEST_F(MixerPass, MuxTypesCombineWithTheValueBefore) {
 }
 
 TEST_F(MixerPass, InvertedSourceIsNegated) {
-    set_input(INP_THROTTLE, 2500);
+    set_stick(INP_THROTTLE, 2500);
     use_lines({line(INP_THROTTLE | SRC_INVERT, 4)});
     pass();
     EXPECT_EQ(Channels[4], -2500);
 }
 
 TEST_F(MixerPass, ListStopsAtTheFirstFreeSlot) {
-    set_input(INP_AILERON, 1000);
+    set_stick(INP_AILERON, 1000);
     use_lines({line(INP_AILERON, 0), line(0, 0), line(INP_AILERON, 1)});
     pass();
     EXPECT_EQ(Channels[0], 1000);
@@ -59,12 +61,12 @@ TEST_F(MixerPass, SwitchedOffLineKeepsTheDestination) {
     Mixer gated = line(INP_ELEVATOR, 0, MUX_ADD);
     gated.sw = INP_HOLD1;
     use_lines({line(INP_AILERON, 0), gated});
-    set_input(INP_AILERON, 2000);
-    set_input(INP_ELEVATOR, 1500);
-    set_input(INP_HOLD1, -10000);
+    set_stick(INP_AILERON, 2000);
+    set_stick(INP_ELEVATOR, 1500);
+    set_switch(INP_HOLD0, 0);
     pass();
     EXPECT_EQ(Channels[0], 2000);
-    set_input(INP_HOLD1, 10000);
+    set_switch(INP_HOLD0, 1);
     pass();
     EXPECT_EQ(Channels[0], 3500);
 
@@ -72,11 +74,11 @@ TEST_F(MixerPass, SwitchedOffLineKeepsTheDestination) {
     Mixer only = line(INP_AILERON, 1);
     only.sw = INP_HOLD1 | SRC_INVERT;
     use_lines({only});
-    set_input(INP_HOLD1, -10000);
+    set_switch(INP_HOLD0, 0);
     pass();
     EXPECT_EQ(Channels[1], 2000);
-    set_input(INP_HOLD1, 10000);
-    set_input(INP_AILERON, -7000);
+    set_switch(INP_HOLD0, 1);
+    set_stick(INP_AILERON, -7000);
     pass();
     pass();
     EXPECT_EQ(Channels[1], 2000);
@@ -84,7 +86,7 @@ TEST_F(MixerPass, SwitchedOffLineKeepsTheDestination) {
 
 TEST_F(MixerPass, DestinationsStartFromTheirLastValue) {
     use_lines({line(INP_AILERON, 0, MUX_ADD)});
-    set_input(INP_AILERON, 100);
+    set_stick(INP_AILERON, 100);
     pass();
     pass();
     pass();
@@ -96,33 +98,33 @@ TEST_F(MixerPass, DelaySlewsTheDestination) {
     delay.curve.type = CURVE_FIXED;  // d = 100 %: 100 % in 5 s
     delay.src = INP_AILERON;
     use_lines({line(INP_AILERON, 0), delay});
-    set_input(INP_AILERON, 10000);
+    set_stick(INP_AILERON, 10000);
     pass();
     EXPECT_EQ(raw[kCh1], 10);
     for (int i = 0; i < 9; i++) pass();
     EXPECT_EQ(raw[kCh1], 100);
     pass(20);  // a longer period allows more
     EXPECT_EQ(raw[kCh1], 140);
-    set_input(INP_AILERON, -10000);
+    set_stick(INP_AILERON, -10000);
     pass();
     EXPECT_EQ(raw[kCh1], 130);
 }
 
 TEST_F(MixerPass, DelayBelowOnePercentFreezesAndZeroDoesNothing) {
     use_lines({line(INP_AILERON, 0), line(INP_ELEVATOR, 0, MUX_DELAY)});
-    set_input(INP_AILERON, 10000);
+    set_stick(INP_AILERON, 10000);
     pass();
     EXPECT_EQ(raw[kCh1], 10000);  // d = 0: the line does nothing
-    set_input(INP_ELEVATOR, 50);  // d = 0.5 %: no movement at all
-    set_input(INP_AILERON, -10000);
+    set_stick(INP_ELEVATOR, 50);  // d = 0.5 %: no movement at all
+    set_stick(INP_AILERON, -10000);
     pass();
     EXPECT_EQ(raw[kCh1], 10000);
 }
 
 TEST_F(MixerPass, StickModeTwoReadsElevatorFromThePhysicalThrottle) {
     Transmitter.mode = MODE_2;
-    set_input(INP_THROTTLE, 4000);
-    set_input(INP_ELEVATOR, -1000);
+    set_stick(INP_THROTTLE, 4000);
+    set_stick(INP_ELEVATOR, -1000);
     pass();
     EXPECT_EQ(raw[INP_ELEVATOR], 4000);
     EXPECT_EQ(raw[INP_THROTTLE], -1000);
@@ -152,9 +154,9 @@ TEST_F(MixerPass, SwashTypes) {
         Model.templates[0] = MIXERTEMPLATE_CYC1;
         Model.templates[2] = MIXERTEMPLATE_CYC2;
         Model.templates[5] = MIXERTEMPLATE_CYC3;
-        set_input(INP_AILERON, 1000);
-        set_input(INP_ELEVATOR, 2000);
-        set_input(INP_THROTTLE, 3000);
+        set_stick(INP_AILERON, 1000);
+        set_stick(INP_ELEVATOR, 2000);
+        set_stick(INP_THROTTLE, 3000);
         use_lines({line(INP_AILERON, 16), line(INP_ELEVATOR, 17), line(INP_THROTTLE, 18)});
         pass();
         EXPECT_EQ(Channels[0], r.cyc1);
@@ -167,7 +169,7 @@ TEST_F(MixerPass, SwashDivisionsTruncateTowardZero) {
     Model.swash_type = SWASH_TYPE_120;
     Model.swashmix[1] = 33;
     Model.templates[1] = MIXERTEMPLATE_CYC2;
-    set_input(INP_ELEVATOR, -101);  // E = -33, E / 2 = -16
+    set_stick(INP_ELEVATOR, -101);  // E = -33, E / 2 = -16
     use_lines({line(INP_ELEVATOR, 17)});
     pass();
     EXPECT_EQ(Channels[1], -16);
@@ -242,7 +244,7 @@ TEST_F(Limits, StepsInTheirOrder) {
 TEST_F(Limits, SpeedFollowsThePreviousOutputOverPasses) {
     Model.limits[0].speed = 60;
     use_lines({line(INP_AILERON, 0)});
-    set_input(INP_AILERON, 10000);
+    set_stick(INP_AILERON, 10000);
     pass();
     EXPECT_EQ(Channels[0], 500);
     pass();
@@ -257,10 +259,10 @@ TEST_F(Limits, ChannelTrimIsAddedBeforeTheLimits) {
     Model.trims[0].value[0] = 5;
     Model.limits[2].max = 100;
     use_lines({line(INP_AILERON, 2)});
-    set_input(INP_AILERON, 9800);
+    set_stick(INP_AILERON, 9800);
     pass();
     EXPECT_EQ(Channels[2], 10000);
-    set_input(INP_AILERON, 1000);
+    set_stick(INP_AILERON, 1000);
     pass();
     EXPECT_EQ(Channels[2], 1500);
 }
@@ -312,7 +314,7 @@ class Trainer : public MixerFixture {
     void SetUp() override {
         MixerFixture::SetUp();
         Model.train_sw = INP_TRN1;
-        set_input(INP_TRN1, 10000);
+        set_switch(INP_TRN0, 1);
     }
 };
 
@@ -321,7 +323,7 @@ TEST_F(Trainer, Train1ReplacesMappedOutputsAndFreezesWithoutSignal) {
     Model.ppm_map[1] = 2;  // trainer channel 2 drives output 3
     Model.limits[2].flags = CH_REVERSE;
     use_lines({line(INP_AILERON, 2)});
-    set_input(INP_AILERON, -4000);
+    set_stick(INP_AILERON, -4000);
     ppmSync = 1;
     ppmChannels[1] = 3000;
     pass();
@@ -331,7 +333,7 @@ TEST_F(Trainer, Train1ReplacesMappedOutputsAndFreezesWithoutSignal) {
     pass();
     pass();
     EXPECT_EQ(Channels[2], 3000);
-    set_input(INP_TRN1, -10000);
+    set_switch(INP_TRN0, 0);
     pass();
     EXPECT_EQ(Channels[2], 4000);  // the switch hands the channel back
 }
@@ -339,7 +341,7 @@ TEST_F(Trainer, Train1ReplacesMappedOutputsAndFreezesWithoutSignal) {
 TEST_F(Trainer, Train2ReplacesMappedInputs) {
     Model.ppmin_mode = PPM_IN_TRAIN2;
     Model.ppm_map[0] = INP_RUDDER;
-    set_input(INP_RUDDER, 1234);
+    set_stick(INP_RUDDER, 1234);
     ppmSync = 1;
     ppmChannels[0] = -6000;
     pass();  // the switch counts for the inputs from the pass after it was read
@@ -350,7 +352,7 @@ TEST_F(Trainer, Train2ReplacesMappedInputs) {
     ppmChannels[0] = 9000;
     pass();
     EXPECT_EQ(raw[INP_RUDDER], -6000);  // held while the signal is lost
-    set_input(INP_TRN1, -10000);
+    set_switch(INP_TRN0, 0);
     pass();
     pass();
     EXPECT_EQ(raw[INP_RUDDER], 1234);
@@ -360,7 +362,7 @@ TEST_F(Trainer, TrainerModesNeedTheirSwitch) {
     Model.ppmin_mode = PPM_IN_TRAIN2;
     Model.ppm_map[0] = INP_RUDDER;
     Model.train_sw = INP_NONE;
-    set_input(INP_RUDDER, 1234);
+    set_stick(INP_RUDDER, 1234);
     ppmSync = 1;
     ppmChannels[0] = -6000;
     pass();

@@ -2,10 +2,12 @@
 // positions and the switch-type trims.
 #include "buttons.h"
 #include "mixer/mixer_fixture.h"
+#include "placeholders.h"
 
 namespace {
 
 using qvtest::MixerFixture;
+using qvtest::set_stick;
 
 constexpr u32 kUp = 1u << (BUT_TRIM_LV_POS - 1);
 constexpr u32 kDown = 1u << (BUT_TRIM_LV_NEG - 1);
@@ -20,7 +22,7 @@ class Trims : public MixerFixture {
         t.neg = BUT_TRIM_LV_NEG;
         placeholder_log.sound_frequency = 0;
         placeholder_log.beeps = 0;
-        placeholder_log.longpress_interrupts = 0;
+        interrupt_longpress = 0;
         msecs = msecs + 1000;  // clear of the last beep
     }
     static s8 pos() { return Model.trims[0].value[0]; }
@@ -61,7 +63,7 @@ TEST_F(Trims, StopsAtCentreWithItsOwnBeep) {
     EXPECT_EQ(pos(), 0);
     event(kUp, BUTTON_RELEASE);
     EXPECT_EQ(pos(), 0);
-    EXPECT_EQ(placeholder_log.longpress_interrupts, 0u);  // single steps never interrupt
+    EXPECT_EQ(interrupt_longpress, 0);  // single steps never interrupt
 }
 
 TEST_F(Trims, DirectionBeepsAreRateLimited) {
@@ -83,21 +85,23 @@ TEST_F(Trims, LongPressRepeatsStopAtTheEndAndAtCentre) {
     EXPECT_EQ(placeholder_log.sound_frequency, 1300u);
     event(kUp, BUTTON_LONGPRESS);
     EXPECT_EQ(pos(), 100);
-    EXPECT_EQ(placeholder_log.longpress_interrupts, 1u);
+    EXPECT_EQ(interrupt_longpress, 1);
     EXPECT_EQ(placeholder_log.sound_frequency, 2000u);  // |100| x 10 + 1000
 
+    interrupt_longpress = 0;
     Model.trims[0].value[0] = 91;
     event(kUp, BUTTON_LONGPRESS);
     EXPECT_EQ(pos(), 100);  // exactly at the end: the repeat goes on
-    EXPECT_EQ(placeholder_log.longpress_interrupts, 1u);
+    EXPECT_EQ(interrupt_longpress, 0);
 
     Model.trims[0].value[0] = 20;
     event(kDown, BUTTON_LONGPRESS);
     event(kDown, BUTTON_LONGPRESS);
     EXPECT_EQ(pos(), 2);
+    EXPECT_EQ(interrupt_longpress, 0);
     event(kDown, BUTTON_LONGPRESS);
     EXPECT_EQ(pos(), 0);
-    EXPECT_EQ(placeholder_log.longpress_interrupts, 2u);
+    EXPECT_EQ(interrupt_longpress, 1);
 }
 
 TEST_F(Trims, SwitchSelectsThePosition) {
@@ -171,7 +175,7 @@ TEST_F(Trims, MixerLineAddsTheTrimOfItsSource) {
     Mixer inverted = line(INP_ELEVATOR | SRC_INVERT, 1);
     inverted.flags = MIXER_APPLY_TRIM;
     use_lines({m, inverted, line(INP_ELEVATOR, 2)});
-    set_input(INP_ELEVATOR, 1000);
+    set_stick(INP_ELEVATOR, 1000);
     pass();
     EXPECT_EQ(Channels[0], 1500);
     EXPECT_EQ(Channels[1], -1500);
@@ -182,8 +186,15 @@ TEST_F(Trims, RegistersAllTrimButtons) {
     Model.trims[3].pos = BUT_LEFT;
     Model.trims[5].neg = BUT_EXIT;
     MIXER_RegisterTrimButtons();
-    EXPECT_EQ(placeholder_log.button_mask, kUp | kDown | (1u << (BUT_LEFT - 1)) | (1u << (BUT_EXIT - 1)));
-    EXPECT_EQ(placeholder_log.button_flags, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS);
+    MIXER_RegisterTrimButtons();  // again: still one registration
+    int found = 0;
+    for (buttonAction* a = buttonHEAD; a; a = a->next) {
+        if (a->callback != MIXER_UpdateTrim) continue;
+        found++;
+        EXPECT_EQ(a->button, kUp | kDown | (1u << (BUT_LEFT - 1)) | (1u << (BUT_EXIT - 1)));
+        EXPECT_EQ(a->flags, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS);
+    }
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace

@@ -1,13 +1,10 @@
-// Fixture for logic tests that also run on the Cortex-M3 target: only
-// firmware code and the stand-ins, no simulated board in the test body.
+// Fixture for logic tests that also run on the Cortex-M3 target.
 #pragma once
 #include <gtest/gtest.h>
 
-namespace qvtest {
+#include "support/controls.h"
 
-// Host: a freshly powered simulated MCU (peripheral calls need one).
-// Target: nothing to do, the code runs on the core itself.
-void reset_platform();
+namespace qvtest {
 
 class LogicTest : public ::testing::Test {
   protected:
