@@ -6,23 +6,15 @@
 
 namespace {
 
-void BM_MixerPassTypicalPlane(benchmark::State& state) {
-    bench::setup_typical_plane();
+void BM_MixerPass(benchmark::State& state, void (*setup)()) {
+    setup();
     for (auto _ : state) {
         bench::run_pass();
         benchmark::DoNotOptimize(Channels);
     }
 }
-BENCHMARK(BM_MixerPassTypicalPlane);
-
-void BM_MixerPassWorstCase(benchmark::State& state) {
-    bench::setup_worst_case();
-    for (auto _ : state) {
-        bench::run_pass();
-        benchmark::DoNotOptimize(Channels);
-    }
-}
-BENCHMARK(BM_MixerPassWorstCase);
+BENCHMARK_CAPTURE(BM_MixerPass, typical_plane, bench::setup_typical_plane);
+BENCHMARK_CAPTURE(BM_MixerPass, worst_case, bench::setup_worst_case);
 
 }  // namespace
 

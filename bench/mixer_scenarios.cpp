@@ -1,11 +1,10 @@
 #include "mixer_scenarios.h"
 
-#include <string.h>
-
 #include "config/model.h"
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
+#include "support/cleared_model.h"
 #include "support/controls.h"
 #include "target/drivers/mcu/stm32/clock.h"
 
@@ -14,12 +13,7 @@ namespace {
 
 void clear_model() {
     qvtest::reset_platform();
-    memset(&Model, 0, sizeof(Model));
-    for (Limit& l : Model.limits) MIXER_SetDefaultLimit(&l);
-    for (Trim& t : Model.trims) t.step = 1;
-    for (s8& m : Model.ppm_map) m = -1;
-    Model.swashmix[0] = Model.swashmix[1] = Model.swashmix[2] = 60;
-    Model.mixer_mode = MIXER_ADVANCED;
+    qvtest::clear_model();
     Transmitter.mode = MODE_2;
     MIXER_Init();
 }

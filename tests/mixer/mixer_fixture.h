@@ -10,6 +10,7 @@
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
+#include "support/cleared_model.h"
 #include "support/logic.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -20,12 +21,7 @@ class MixerFixture : public LogicTest {
   protected:
     void SetUp() override {
         LogicTest::SetUp();
-        memset(&Model, 0, sizeof(Model));
-        for (Limit& l : Model.limits) MIXER_SetDefaultLimit(&l);
-        for (Trim& t : Model.trims) t.step = 1;
-        for (s8& m : Model.ppm_map) m = -1;
-        Model.swashmix[0] = Model.swashmix[1] = Model.swashmix[2] = 60;
-        Model.mixer_mode = MIXER_ADVANCED;
+        clear_model();
         Transmitter.mode = MODE_1;
         Transmitter.volume = 10;
         for (volatile s32& p : ppmChannels) p = 0;
