@@ -4,6 +4,7 @@
 // than the level running now; equal levels never nest.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sim {
@@ -32,6 +33,9 @@ class Nvic {
     uint64_t dispatches(int vec) const { return dispatches_[vec]; }
     // Runs the best dispatchable vector, if any; true when one ran.
     bool dispatch_one();
+    // Observer told of every handler that returns (e.g. the channel log
+    // after each mixer pass).
+    std::function<void(int vec)> on_return;
 
   private:
     int level(int vec) const { return prio_[vec] >> 4; }
