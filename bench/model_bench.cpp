@@ -4,33 +4,17 @@
 // next to the host time Google Benchmark measures.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "cm3/host.h"
 #include "config/model.h"
+#include "model_scenarios.h"
 #include "sim/mcu.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/storage/spi_flash.h"
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ostringstream s;
-    s << std::ifstream(path).rdbuf();
-    return s.str();
-}
-
-// A complex channel of mixers with curves: about 4000 bytes of text.
-std::string big_model() {
-    std::string t = "name=Big\n[radio]\nprotocol=PPM\n\n[channel1]\ntemplate=complex\n";
-    for (int i = 0; t.size() < 3950; ++i)
-        t += "[mixer]\nsrc=AIL\ndest=Ch1\nswitch=FMODE" + std::to_string(i % 3) +
-             "\nscalar=" + std::to_string(10 + i) + "\ncurvetype=5point\npoints=-100,-50,0,50,100\n";
-    return t;
-}
 
 class Slot {
   public:
@@ -68,11 +52,11 @@ void load() { CONFIG_ReadModel(1); }
 void save() { CONFIG_WriteModel(1); }
 
 const std::string& typical() {
-    static const std::string t = read_file(QV_SOURCE_DIR "/fs/models/model1.ini");
+    static const std::string t = bench::typical_model_text();
     return t;
 }
 const std::string& big() {
-    static const std::string t = big_model();
+    static const std::string t = bench::big_model_text();
     return t;
 }
 
