@@ -1,9 +1,7 @@
-// The transmitter's controls as the user knows them, with the names that
-// test scripts and the emulator use for them.
+// The transmitter's controls as the user knows them, in the order the
+// emulator's catalogue names them.
 #pragma once
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 namespace sim {
 
@@ -20,10 +18,5 @@ constexpr int kNumButtons = 14;
 // How the add-on switches are fitted: two 2-position, one 3-position (SW B)
 // or two 3-position switches.
 enum class AddonSwitches : uint8_t { None, TwoByTwo, ThreeByOne, ThreeByTwo };
-
-// Names compare without regard to case: RIGHT_H, HOLD, TRIMLV-, ENTER, ...
-std::optional<Stick> stick_by_name(std::string_view name);
-std::optional<Switch> switch_by_name(std::string_view name);
-std::optional<Button> button_by_name(std::string_view name);
 
 }  // namespace sim
