@@ -91,7 +91,7 @@ TEST_F(Tui, KeysPressButtonsAndMoveSticks) {
     t.keys("Enter");
     EXPECT_TRUE(t.shows("tap ENTER")) << t.screen();
     t.keys("w w");
-    EXPECT_TRUE(t.shows("LEFT_V     +20%")) << t.screen();
+    EXPECT_TRUE(t.shows("LEFT_V    +20%")) << t.screen();
     t.keys("3");
     EXPECT_TRUE(t.shows("FMODE    1")) << t.screen();
     EXPECT_EQ(t.power_off_with("p"), "0\n") << t.screen();
