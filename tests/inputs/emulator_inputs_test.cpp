@@ -51,4 +51,18 @@ TEST(EmulatorInputs, EveryControlActionRuns) {
     EXPECT_NE(res.out.find("power off at 1.6"), std::string::npos) << res.out;
 }
 
+// ENTER held at power-on turns the transmitter into a USB disk.
+TEST(EmulatorInputs, EnterHeldAtPowerOnReachesTheFirmware) {
+    TempDir dir;
+    const std::string usb = "        U S B           ";
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        write_file(dir / "s.txt", std::string(held ? "0 press ENTER\n" : "") + "0.5 screen\n");
+        const EmuRun res =
+            run_emu("--headless --until 0.6 --script " + dir / "s.txt" + " --screen " + dir / "screen.txt");
+        ASSERT_EQ(res.status, 0) << res.out;
+        EXPECT_EQ(qvtest::read_file(dir / "screen.txt").find(usb) != std::string::npos, held);
+    }
+}
+
 }  // namespace
