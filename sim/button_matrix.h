@@ -14,7 +14,6 @@ class ButtonMatrix {
     ButtonMatrix(GpioPort& columns, GpioPort& rows, AddonSwitches fitted);
     void press(Button b);
     void release(Button b);
-    bool pressed(Button b) const { return pressed_ & bit(b); }
 
     void fit(AddonSwitches kind);
     AddonSwitches fitted() const { return fitted_; }
