@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include "sim/module_area.h"
+
 namespace sim {
 namespace {
 std::unique_ptr<Board> g_board;
@@ -40,6 +42,7 @@ Board& board() { return *g_board; }
 void power_on() {
     g_board.reset();
     reset_mcu();
+    reset_module_area();
     g_board = std::make_unique<Board>(mcu());
 }
 

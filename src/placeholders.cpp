@@ -1,6 +1,9 @@
 // Stand-ins for the subsystems that are not built yet (see placeholders.h).
 #include "placeholders.h"
 
+#include <string.h>
+#include <strings.h>
+
 #include "buttons.h"
 #include "cm3/cortex.h"
 #include "config/display.h"
@@ -8,6 +11,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "datalog.h"
+#include "misc/misc.h"
 #include "gui/gui.h"
 #include "inputs.h"
 #include "mixer.h"
@@ -26,7 +30,8 @@
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {8000, 0, 0, 0, 0, 1, {}, 0};
+PlaceholderLog placeholder_log = {.battery_mv = 8000, .flash_write_enable = 1};
+PlaceholderFile placeholder_files[PLACEHOLDER_FILES];
 
 // Sound
 void SOUND_Init(void) {}
@@ -57,7 +62,31 @@ void CONFIG_ReadLang(u8) {}
 void SPIFlash_Init(void) {}
 void SPIFlash_BlockWriteEnable(u8 enable) { placeholder_log.flash_write_enable = enable; }
 int FS_Init(void) { return 1; }
+struct tazu_FILE {
+    const PlaceholderFile* file;
+    u32 pos;
+};
 tazu_FILE* tazu_fopen(const char*, const char*) { return nullptr; }
+void tazu_finit(FATFS*, const char*) {}
+tazu_FILE* tazu_fopen2(FATFS*, const char* path, const char*) {
+    static tazu_FILE open_file;
+    for (const PlaceholderFile& f : placeholder_files) {
+        if (!f.path || strcasecmp(f.path, path) != 0) continue;
+        ++placeholder_log.file_opens;
+        open_file = {&f, 0};
+        return &open_file;
+    }
+    return nullptr;
+}
+int tazu_fread(void* ptr, u32 size, u32 n, tazu_FILE* f) {
+    u32 len = size * n;
+    if (len > f->file->size - f->pos) len = f->file->size - f->pos;
+    memcpy(ptr, f->file->data + f->pos, len);
+    f->pos += len;
+    return len ? static_cast<int>(n) : 0;
+}
+s32 tazu_ftell(tazu_FILE* f) { return static_cast<s32>(f->pos); }
+void tazu_setbuf(tazu_FILE*, void*) {}
 int tazu_fclose(tazu_FILE*) { return 0; }
 int tazu_fputc(int c, tazu_FILE*) { return c; }
 
@@ -71,14 +100,20 @@ void BUTTON_Handler(void) {}
 void INPUT_CheckChanges(void) {}
 void MIXER_Init(void) {}
 void MIXER_CalcChannels(void) {}
+volatile s32 Channels[NUM_CHANNELS];
+s32 MIXER_GetChannel(unsigned channel, enum LimitMask) { return placeholder_log.channels[channel]; }
+s32* MIXER_GetInputs(void) { return placeholder_log.raw; }
+unsigned MIXER_MapChannel(unsigned channel) { return channel; }
+s32 CHAN_ReadInput(int channel) { return placeholder_log.raw[channel]; }
 s32 MIXER_SourceAsBoolean(u8) { return 0; }
 
 // Protocols and serial port
 void PPMin_TIM_Init(void) {}
 void SPI_ProtoInit(void) {}
-void PROTOCOL_Init(u8) {}
-void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
-void PROTOCOL_CheckDialogs(void) {}
+int PROTOCOL_SetSwitch(int module) {
+    placeholder_log.last_switch = module;
+    return placeholder_log.set_switch_result;
+}
 
 // Display and GUI
 void LCD_Init(void) {}
@@ -103,10 +138,27 @@ void PAGE_Init(void) {}
 void PAGE_Event(void) {}
 void PAGE_Test(void) { ++placeholder_log.page_tests; }
 void PAGE_ShowLowBattDialog(void) { ++placeholder_log.low_batt_dialogs; }
+void PAGE_ShowWarning(const char*, const char* str) {
+    ++placeholder_log.warnings;
+    strlcpy(placeholder_log.last_warning, str, sizeof placeholder_log.last_warning);
+}
+void PAGE_ShowSafetyDialog(void) { ++placeholder_log.safety_dialogs; }
+void PAGE_ShowBindingDialog(u8 update) {
+    ++placeholder_log.binding_dialogs;
+    if (update) ++placeholder_log.binding_updates;
+}
+void PAGE_CloseBindingDialog(void) { ++placeholder_log.binding_closes; }
+void PAGE_ShowModuleDialog(const char** missing) {
+    ++placeholder_log.module_dialogs;
+    for (int i = 0; i < 5; ++i) placeholder_log.module_list[i] = missing[i];
+}
+int PAGE_DialogVisible(void) { return placeholder_log.dialog_visible; }
 
 // Timers, telemetry, data log, USB, crash log
 void TIMER_Update(void) {}
 void TELEMETRY_Alarm(void) {}
+Telemetry_t Telemetry;
+void TELEMETRY_SetType(int type) { placeholder_log.telemetry_type = type; }
 void DATALOG_Init(void) {}
 void DATALOG_Update(void) {}
 void MSC_Enable(void) {}

@@ -12,7 +12,34 @@ struct PlaceholderLog {
     u32 low_batt_dialogs;
     u8 flash_write_enable;
     u32 music_played[32];
-    u32 protocol_init_modules;
+    // Pages: the dialogs the protocol manager opens.
+    u32 warnings;
+    char last_warning[TEMPSTRING_SIZE];
+    u32 safety_dialogs;
+    u32 binding_dialogs;
+    u32 binding_updates;
+    u32 binding_closes;
+    u32 module_dialogs;
+    const char* module_list[5];
+    u8 dialog_visible;
+    // Mixer: what MIXER_GetInputs and MIXER_GetChannel answer.
+    s32 raw[60];
+    s32 channels[26];
+    // Radio bus and telemetry.
+    int set_switch_result;
+    int last_switch;
+    int telemetry_type;
+    // File layer: opens of any file.
+    u32 file_opens;
 };
 
 extern PlaceholderLog placeholder_log;
+
+// Files the stand-in file layer serves (paths compare without case).
+struct PlaceholderFile {
+    const char* path;
+    const u8* data;
+    u32 size;
+};
+constexpr int PLACEHOLDER_FILES = 8;
+extern PlaceholderFile placeholder_files[PLACEHOLDER_FILES];

@@ -3,10 +3,7 @@
 // it is cleared as a whole and holds only fixed-width fields and byte enums.
 #pragma once
 #include "common.h"
-
-enum Protocols : u8 {
-    PROTOCOL_NONE = 0,
-};
+#include "protocol/protocols.h"
 
 constexpr int NUM_MIXERS = 104;
 constexpr int NUM_OUT_CHANNELS = 16;

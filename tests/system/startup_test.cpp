@@ -2,6 +2,7 @@
 #include "config/tx.h"
 #include "music.h"
 #include "placeholders.h"
+#include "protocol/protocol.h"
 #include "support/board.h"
 
 int tazu_firmware_main(void);
@@ -33,7 +34,7 @@ TEST_F(Startup, PowerOffSavesOnceAndCutsThePowerAfterTheDebounce) {
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_EQ(placeholder_log.model_saves, 1u);
     EXPECT_EQ(placeholder_log.tx_saves, 1u);
-    EXPECT_EQ(placeholder_log.protocol_init_modules, 1u);
+    EXPECT_EQ(proto_state, PROTO_STATE_LOADED | PROTO_STATE_READY);  // the probe started the protocol
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1110));
     EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 0u);

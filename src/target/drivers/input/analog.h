@@ -4,4 +4,5 @@
 
 void CHAN_Init(void);
 void ADC_Filter(void);
+s32 CHAN_ReadInput(int channel);
 u16 PWR_ReadVoltage(void);

@@ -3,3 +3,5 @@
 #include "common.h"
 
 void SPI_ProtoInit(void);
+// Points the module switch at a radio; 0 when no switch answers.
+int PROTOCOL_SetSwitch(int module);
