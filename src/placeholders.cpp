@@ -4,24 +4,23 @@
 #include <string.h>
 #include <strings.h>
 
-#include "buttons.h"
 #include "cm3/cortex.h"
+#include "cm3/gpio.h"
+#include "cm3/rcc.h"
+#include "cm3/spi.h"
 #include "config/display.h"
 #include "config/language.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "datalog.h"
-#include "misc/misc.h"
 #include "gui/gui.h"
 #include "inputs.h"
+#include "misc/misc.h"
 #include "mixer.h"
 #include "music.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
-#include "screen/text/lcd.h"
 #include "target/drivers/filesystems/file.h"
-#include "target/drivers/input/analog.h"
-#include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
 #include "target/drivers/storage/spi_flash.h"
 #include "target/drivers/usb/usb.h"
@@ -30,13 +29,18 @@
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {.battery_mv = 8000, .flash_write_enable = 1};
+PlaceholderLog placeholder_log = {.flash_write_enable = 1};
 PlaceholderFile placeholder_files[PLACEHOLDER_FILES];
 
 // Sound
 void SOUND_Init(void) {}
 u16 SOUND_Callback(void) { return 0; }
 void MUSIC_Play(Music music) { ++placeholder_log.music_played[music]; }
+void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
+    placeholder_log.sound_frequency = frequency;
+    placeholder_log.sound_volume = volume;
+}
+void SOUND_StartWithoutVibrating(unsigned, u16 (*)(void)) { ++placeholder_log.beeps; }
 
 // Configuration records and files
 Transmitter_t Transmitter = {
@@ -59,7 +63,19 @@ void CONFIG_ReadDisplay(void) {}
 void CONFIG_ReadLang(u8) {}
 
 // Storage
-void SPIFlash_Init(void) {}
+// Until the flash driver exists, set up the SPI1 bus it owns and shares
+// with the display chip.
+void SPIFlash_Init(void) {
+    rcc_periph_clock_enable(RCC_GPIOA);
+    rcc_periph_clock_enable(RCC_SPI1);
+    gpio_set_mode(GPIOA, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_ALTFN_PUSHPULL, GPIO5 | GPIO7);
+    gpio_set_mode(GPIOA, GPIO_MODE_INPUT, GPIO_CNF_INPUT_FLOAT, GPIO6);
+    spi_init_master(SPI1, SPI_CR1_BAUDRATE_FPCLK_DIV_8, SPI_CR1_CPOL_CLK_TO_0_WHEN_IDLE,
+                    SPI_CR1_CPHA_CLK_TRANSITION_1, SPI_CR1_DFF_8BIT, SPI_CR1_MSBFIRST);
+    spi_enable_software_slave_management(SPI1);
+    spi_set_nss_high(SPI1);
+    spi_enable(SPI1);
+}
 void SPIFlash_BlockWriteEnable(u8 enable) { placeholder_log.flash_write_enable = enable; }
 int FS_Init(void) { return 1; }
 struct tazu_FILE {
@@ -90,46 +106,31 @@ void tazu_setbuf(tazu_FILE*, void*) {}
 int tazu_fclose(tazu_FILE*) { return 0; }
 int tazu_fputc(int c, tazu_FILE*) { return c; }
 
-// Inputs and mixing
-void CHAN_Init(void) {}
-void ADC_Filter(void) {}
-u16 PWR_ReadVoltage(void) { return placeholder_log.battery_mv; }
-void Initialize_ButtonMatrix(void) {}
-u32 ScanButtons(void) { return 0; }
-void BUTTON_Handler(void) {}
-void INPUT_CheckChanges(void) {}
-void MIXER_Init(void) {}
-void MIXER_CalcChannels(void) {}
-volatile s32 Channels[NUM_CHANNELS];
-s32 MIXER_GetChannel(unsigned channel, enum LimitMask) { return placeholder_log.channels[channel]; }
-s32* MIXER_GetInputs(void) { return placeholder_log.raw; }
-unsigned MIXER_MapChannel(unsigned channel) { return channel; }
-s32 CHAN_ReadInput(int channel) { return placeholder_log.raw[channel]; }
-s32 MIXER_SourceAsBoolean(u8) { return 0; }
-
 // Protocols and serial port
 void PPMin_TIM_Init(void) {}
+volatile s32 ppmChannels[8];
+volatile u8 ppmSync;
 void SPI_ProtoInit(void) {}
 int PROTOCOL_SetSwitch(int module) {
     placeholder_log.last_switch = module;
     return placeholder_log.set_switch_result;
 }
 
-// Display and GUI
-void LCD_Init(void) {}
-void LCD_Clear(unsigned) {}
-unsigned LCD_SetFont(unsigned) { return 1; }
-void LCD_SetFontColor(u16) {}
-void LCD_Contrast(unsigned) {}
-void LCD_DrawUSBLogo(int, int) {}
-void SPITouch_Init(void) {}
-void VIDEO_Enable(int) {}
-void VIDEO_SetChannel(int) {}
-void VIDEO_Contrast(int) {}
-void VIDEO_Brightness(int) {}
-u8 VIDEO_GetStandard(void) { return 0xfe; }
-void VIDEO_SetStandard(u8) {}
+// GUI
 void GUI_HandleButtons(u8) {}
+void GUI_HandleInput(int source, int) {
+    placeholder_log.gui_input_source = source;
+    ++placeholder_log.gui_inputs;
+}
+s32 GUI_TextSelectHelper(s32 value, s32 min, s32 max, s8 dir, u32 shortstep, u32 longstep,
+                         u8* changed) {
+    const s32 step = static_cast<s32>(dir == 1 || dir == -1 ? shortstep : longstep);
+    s32 next = value;
+    if (dir > 0 && value < max) next = value + step > max ? max : value + step;
+    if (dir < 0 && value > min) next = value - step < min ? min : value - step;
+    if (changed) *changed = next != value;
+    return next;
+}
 void GUI_DrawScreen(void) {}
 void GUI_RefreshScreen(void) {}
 

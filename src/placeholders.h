@@ -5,13 +5,17 @@
 #include "common.h"
 
 struct PlaceholderLog {
-    u16 battery_mv;      // what PWR_ReadVoltage answers
     u32 model_saves;     // CONFIG_SaveModelIfNeeded calls
     u32 tx_saves;        // CONFIG_SaveTxIfNeeded calls
     u32 page_tests;      // PAGE_Test calls
     u32 low_batt_dialogs;
     u8 flash_write_enable;
     u32 music_played[32];
+    int gui_input_source;          // last GUI_HandleInput source
+    u32 gui_inputs;                // GUI_HandleInput calls
+    unsigned sound_frequency;      // last SOUND_SetFrequency
+    unsigned sound_volume;
+    u32 beeps;                     // SOUND_StartWithoutVibrating calls
     // Pages: the dialogs the protocol manager opens.
     u32 warnings;
     char last_warning[TEMPSTRING_SIZE];
@@ -22,9 +26,6 @@ struct PlaceholderLog {
     u32 module_dialogs;
     const char* module_list[5];
     u8 dialog_visible;
-    // Mixer: what MIXER_GetInputs and MIXER_GetChannel answer.
-    s32 raw[60];
-    s32 channels[26];
     // Radio bus and telemetry.
     int set_switch_result;
     int last_switch;

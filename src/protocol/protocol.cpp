@@ -8,7 +8,7 @@
 #include "mixer.h"
 #include "music.h"
 #include "pages/text/pages.h"
-#include "target/drivers/input/analog.h"
+#include "target/drivers/input/channels.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/tx/tazu/common/spi_proto.h"
 

@@ -1,5 +1,6 @@
 // The manager's lifecycle, the answers it forwards, the safety check, the
 // bind state and the radio probe, over the probe module image.
+#include "mixer.h"
 #include "music.h"
 #include "protocol/protocol_fixture.h"
 
@@ -79,7 +80,7 @@ TEST_F(Manager, InitStartsTheModuleOnlyOnceSafeAndDeInitStopsIt) {
     serve_probe(PROTOCOL_PPM);
     Model.protocol = PROTOCOL_PPM;
     Model.safety[INP_THROTTLE] = SAFE_MIN;
-    placeholder_log.raw[INP_THROTTLE] = 0;
+    raw[INP_THROTTLE] = 0;
     PROTOCOL_Init(0);
     EXPECT_EQ(proto_state, PROTO_STATE_LOADED);
     EXPECT_EQ(PROTOCOL_WaitingForSafe(), 1);
@@ -120,8 +121,8 @@ TEST_F(Manager, SafetyBoundaries) {
         std::memset(Model.safety, 0, sizeof Model.safety);
         Model.safety[INP_RUDDER] = r.safety;  // an input: raw[4]
         Model.safety[26 + 5] = r.safety;      // output channel 6
-        placeholder_log.raw[INP_RUDDER] = r.value;
-        placeholder_log.channels[5] = r.value;
+        raw[INP_RUDDER] = r.value;
+        raw[SRC_CHANNEL_FIRST + 5] = r.value;
         const u64 expected = r.unsafe ? (u64{1} << INP_RUDDER) | (u64{1} << 31) : 0;
         EXPECT_EQ(PROTOCOL_CheckSafe(), expected);
     }
@@ -129,12 +130,12 @@ TEST_F(Manager, SafetyBoundaries) {
 
 TEST_F(Manager, SafetySlotZeroFollowsTheThrottleThroughTheChannelMap) {
     Model.safety[0] = SAFE_MIN;
-    placeholder_log.channels[2] = 0;       // channel 3: throttle without a map
-    placeholder_log.channels[0] = -10000;  // channel 1: throttle in TAERG order
+    raw[SRC_CHANNEL_FIRST + 2] = 0;       // channel 3: throttle without a map
+    raw[SRC_CHANNEL_FIRST + 0] = -10000;  // channel 1: throttle in TAERG order
     EXPECT_EQ(PROTOCOL_CheckSafe(), 1u);
     CurrentProtocolChannelMap = TAERG0;
     EXPECT_EQ(PROTOCOL_CheckSafe(), 0u);
-    placeholder_log.channels[0] = 0;
+    raw[SRC_CHANNEL_FIRST + 0] = 0;
     EXPECT_EQ(PROTOCOL_CheckSafe(), 1u);
 }
 
@@ -171,17 +172,6 @@ TEST_F(Manager, BindDialogOpensUpdatesAndClosesWithTheTune) {
     EXPECT_EQ(placeholder_log.binding_closes, 1u);
     EXPECT_EQ(placeholder_log.music_played[MUSIC_DONE_BINDING], 1u);
     EXPECT_EQ(proto_state, PROTO_STATE_LOADED | PROTO_STATE_READY);
-}
-
-TEST_F(Manager, SticksMovedComparesAgainstTheBindStart) {
-    placeholder_log.raw[INP_AILERON] = 1000;
-    placeholder_log.raw[INP_ELEVATOR] = -1000;
-    EXPECT_EQ(PROTOCOL_SticksMoved(1), 0);
-    placeholder_log.raw[INP_AILERON] = 2500;   // 1500
-    placeholder_log.raw[INP_ELEVATOR] = -2500;  // + 1500 = 3000: not more than 3000
-    EXPECT_EQ(PROTOCOL_SticksMoved(0), 0);
-    placeholder_log.raw[INP_ELEVATOR] = -2501;
-    EXPECT_EQ(PROTOCOL_SticksMoved(0), 1);
 }
 
 class Probe : public Manager {

@@ -23,7 +23,7 @@ class Ppm : public qvtest::ProtocolFixture {
         files.add("protocol/PPM.mod", module_image("ppm.mod"));
         Model.protocol = PROTOCOL_PPM;
         Model.num_channels = 3;
-        for (volatile s32& c : Channels) c = 0;
+        for (s32& c : Channels) c = 0;
         mcu().gpio[0].listen([this](int pin, bool level) {
             if (pin == 9) edges.push_back({now(), level});
         });

@@ -8,6 +8,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "inputs.h"
+#include "mixer.h"
 #include "placeholders.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
@@ -38,6 +39,7 @@ class ProtocolFixture : public PoweredBoard {
         std::memset(probe_answers, 0, sizeof(uintptr_t) * (PROTOCMD_MAX_ID + 1));
         std::memset(probe_calls, 0, sizeof(u32) * (PROTOCMD_MAX_ID + 1));
         proto_state = 0;
+        std::memset(raw, 0, sizeof raw);
         CurrentProtocolChannelMap = nullptr;
         PWR_Init();
         CLOCK_Init();
