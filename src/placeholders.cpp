@@ -57,7 +57,14 @@ Display_t Display;
 void CONFIG_LoadTx(void) {}
 void CONFIG_SaveTxIfNeeded(void) { ++placeholder_log.tx_saves; }
 u8 CONFIG_GetCurrentModel(void) { return Transmitter.current_model; }
-u8 CONFIG_ReadModel(u8) { return 1; }
+const struct Model* placeholder_model;
+u8 CONFIG_ReadModel(u8) {
+    if (placeholder_model) {
+        Model = *placeholder_model;
+        PROTOCOL_Load(1);
+    }
+    return 1;
+}
 void CONFIG_SaveModelIfNeeded(void) { ++placeholder_log.model_saves; }
 void CONFIG_ReadDisplay(void) {}
 void CONFIG_ReadLang(u8) {}

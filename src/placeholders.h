@@ -36,6 +36,9 @@ struct PlaceholderLog {
 
 extern PlaceholderLog placeholder_log;
 
+// The model CONFIG_ReadModel reads, when set (it then loads its protocol).
+extern const struct Model* placeholder_model;
+
 // Files the stand-in file layer serves (paths compare without case).
 struct PlaceholderFile {
     const char* path;
