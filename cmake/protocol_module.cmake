@@ -25,20 +25,23 @@ endfunction()
 
 # qv_module_image(NAME AGAINST OUTPUT): links module NAME against the
 # executable target AGAINST into the file OUTPUT, prints its sizes and checks
-# its limits; the custom target <AGAINST>_<NAME>_image builds it.
+# its limits; the custom target <AGAINST>_<NAME>_image builds it and
+# <AGAINST>_<NAME>_size prints the sizes again.
 function(qv_module_image name against output)
   set(elf ${output}.elf)
+  set(report ${CMAKE_COMMAND} -DNAME=${name} -DELF=${elf} -DAGAINST=$<TARGET_FILE:${against}>
+             -DNM=${CMAKE_NM} -DARM=${QV_ARM} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:module_${name}>,|>"
+             -P ${PROJECT_SOURCE_DIR}/tools/module_report.cmake)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_CXX_COMPILER} ${QV_MODULE_LINK_FLAGS} -nostdlib -nostartfiles
             -Wl,-T,${QV_MODULE_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none
             -Wl,--just-symbols=$<TARGET_FILE:${against}>
             $<TARGET_OBJECTS:module_${name}> -o ${elf}
     COMMAND ${CMAKE_OBJCOPY} -O binary -j .image ${elf} ${output}
-    COMMAND ${CMAKE_COMMAND} -DNAME=${name} -DELF=${elf} -DAGAINST=$<TARGET_FILE:${against}>
-            -DNM=${CMAKE_NM} -DARM=${QV_ARM} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:module_${name}>,|>"
-            -P ${PROJECT_SOURCE_DIR}/tools/module_report.cmake
+    COMMAND ${report}
     DEPENDS module_${name} $<TARGET_OBJECTS:module_${name}> ${against} ${QV_MODULE_SCRIPT}
             ${PROJECT_SOURCE_DIR}/tools/module_report.cmake
     COMMAND_EXPAND_LISTS VERBATIM)
   add_custom_target(${against}_${name}_image ALL DEPENDS ${output})
+  add_custom_target(${against}_${name}_size COMMAND ${report} DEPENDS ${output} COMMAND_EXPAND_LISTS VERBATIM)
 endfunction()
