@@ -23,7 +23,7 @@ extern u32 probe_calls[PROTOCMD_MAX_ID + 1];
 
 namespace qvtest {
 
-inline std::vector<uint8_t> module_image(const char* name) { return read_file(std::string(QV_TEST_MODULES "/") + name); }
+inline std::vector<uint8_t> module_image(const char* name) { return read_bytes(std::string(QV_TEST_MODULES "/") + name); }
 // Where the loader looks for a protocol's image.
 inline std::string module_path(u8 protocol) {
     return "protocol/" + std::string(PROTOCOL_GetName(protocol)).substr(0, 8) + ".mod";

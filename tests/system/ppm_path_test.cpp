@@ -21,7 +21,7 @@ class PpmPath : public qvtest::PoweredBoard {
         placeholder_log = PlaceholderLog{};
         saved_tx_ = Transmitter;
         for (StickCalibration& c : Transmitter.calibration) c = {3648, 448, 2048};
-        files.add("protocol/PPM.mod", qvtest::read_file(QV_TEST_MODULES "/ppm_system.mod"));
+        files.add("protocol/PPM.mod", qvtest::read_bytes(QV_TEST_MODULES "/ppm_system.mod"));
         model_ = {};
         model_.protocol = PROTOCOL_PPM;
         model_.num_channels = 4;
