@@ -6,10 +6,8 @@
 
 struct PlaceholderLog {
     u32 model_saves;     // CONFIG_SaveModelIfNeeded calls
-    u32 tx_saves;        // CONFIG_SaveTxIfNeeded calls
     u32 page_tests;      // PAGE_Test calls
     u32 low_batt_dialogs;
-    u8 flash_write_enable;
     u32 music_played[32];
     int gui_input_source;          // last GUI_HandleInput source
     u32 gui_inputs;                // GUI_HandleInput calls
@@ -30,8 +28,6 @@ struct PlaceholderLog {
     int set_switch_result;
     int last_switch;
     int telemetry_type;
-    // File layer: opens of any file.
-    u32 file_opens;
 };
 
 extern PlaceholderLog placeholder_log;
@@ -39,11 +35,3 @@ extern PlaceholderLog placeholder_log;
 // The model CONFIG_ReadModel reads, when set (it then loads its protocol).
 extern const struct Model* placeholder_model;
 
-// Files the stand-in file layer serves (paths compare without case).
-struct PlaceholderFile {
-    const char* path;
-    const u8* data;
-    u32 size;
-};
-constexpr int PLACEHOLDER_FILES = 8;
-extern PlaceholderFile placeholder_files[PLACEHOLDER_FILES];

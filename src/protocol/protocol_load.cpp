@@ -30,11 +30,10 @@ void show_mismatch(u32 expected, u32 found) {
 
 // Reads the image into the load area; false when the file is missing.
 bool read_image(const char* path, int no_dlg, u32* length) {
-    alignas(4) static u8 proto_fs[40];
-    memset(proto_fs, 0, sizeof proto_fs);
-    FATFS* fs = reinterpret_cast<FATFS*>(proto_fs);
-    tazu_finit(fs, "protocol");
-    tazu_FILE* fh = tazu_fopen2(fs, path, "r");
+    static FATFS proto_fs;
+    memset(&proto_fs, 0, sizeof proto_fs);
+    tazu_finit(&proto_fs, "protocol");
+    tazu_FILE* fh = tazu_fopen2(&proto_fs, path, "r");
     if (!fh) {
         if (!no_dlg) {
             tfp_sprintf(tempstring, "Misisng protocol:\n%s", path);

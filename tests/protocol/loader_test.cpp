@@ -26,10 +26,15 @@ void set_word(std::vector<uint8_t>& b, size_t at, u32 v) { std::memcpy(b.data() 
 
 class Loader : public qvtest::ProtocolFixture {
   protected:
-    void load_probe_as(u8 protocol, std::vector<uint8_t> image) {
-        files.add(qvtest::module_path(protocol), std::move(image));
+    void load_probe_as(u8 protocol, const std::vector<uint8_t>& image) {
+        serve(protocol, image);
         Model.protocol = protocol;
     }
+    // Bytes on the flash chip's bus from now on.
+    void count_flash_traffic() {
+        mcu().spi1.observe([this](uint16_t, uint16_t) { ++flash_frames; });
+    }
+    uint64_t flash_frames = 0;
 };
 
 TEST_F(Loader, FileNameIsTheTableNameCutToEightCharacters) {
@@ -70,14 +75,18 @@ TEST_F(Loader, MissingFileWarnsUnlessSuppressedAndKeepsTheOldImage) {
 
 TEST_F(Loader, ImageInRamIsReusedWithoutASecondRead) {
     load_probe_as(PROTOCOL_PPM, module_image("probe.mod"));
+    count_flash_traffic();
     PROTOCOL_Load(1);
+    ASSERT_GT(flash_frames, 0u);
+    const uint64_t first_load = flash_frames;
     PROTOCOL_Load(1);
-    EXPECT_EQ(placeholder_log.file_opens, 1u);
+    EXPECT_EQ(flash_frames, first_load);
     Model.protocol = PROTOCOL_CRSF;  // no such file
     PROTOCOL_Load(1);
+    const uint64_t after_missing = flash_frames;
     Model.protocol = PROTOCOL_PPM;
     PROTOCOL_Load(1);
-    EXPECT_EQ(placeholder_log.file_opens, 1u);
+    EXPECT_EQ(flash_frames, after_missing);
     probe_answers[PROTOCMD_NUMCHAN] = 8;
     EXPECT_EQ(PROTOCOL_NumChannels(), 8);
 }
@@ -139,8 +148,9 @@ TEST_F(Loader, TruncatedImageFailsTheLayoutCheck) {
 
 TEST_F(Loader, RadioNotFittedIsNotLoaded) {
     load_probe_as(PROTOCOL_REDPINE, module_image("probe.mod"));
+    count_flash_traffic();
     PROTOCOL_Load(0);
-    EXPECT_EQ(placeholder_log.file_opens, 0u);
+    EXPECT_EQ(flash_frames, 0u);
     EXPECT_EQ(placeholder_log.warnings, 0u);
     EXPECT_EQ(loaded_word(), 0u);
 }

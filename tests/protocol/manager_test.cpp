@@ -11,9 +11,7 @@ using qvtest::module_image;
 class Manager : public qvtest::ProtocolFixture {
   protected:
     // The probe image served under the file name of `protocol`.
-    void serve_probe(u8 protocol) {
-        files.add(qvtest::module_path(protocol), module_image("probe.mod"));
-    }
+    void serve_probe(u8 protocol) { serve(protocol, module_image("probe.mod")); }
     void load_probe(u8 protocol) {
         serve_probe(protocol);
         Model.protocol = protocol;
@@ -203,7 +201,6 @@ TEST_F(Probe, ChipThatAnswersMinusOneIsReportedAndDisabled) {
         proto_state = 0;
         fit_radio(CC2500);
         Transmitter.extra_hardware = r.extra_hardware;
-        files.clear();
         serve_probe(PROTOCOL_SFHSS);  // the only CC2500 image present
         probe_answers[PROTOCMD_RESET] = static_cast<uintptr_t>(-1);
         probe();

@@ -20,7 +20,7 @@ class Ppm : public qvtest::ProtocolFixture {
     enum { CENTER, DELTA, NOTCH, PERIOD, POLARITY };
     void SetUp() override {
         ProtocolFixture::SetUp();
-        files.add("protocol/PPM.mod", module_image("ppm.mod"));
+        serve(PROTOCOL_PPM, module_image("ppm.mod"));
         Model.protocol = PROTOCOL_PPM;
         Model.num_channels = 3;
         for (s32& c : Channels) c = 0;

@@ -12,10 +12,11 @@
 #include "placeholders.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
-#include "support/module_files.h"
+#include "support/module_volume.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"
+#include "target/drivers/storage/spi_flash.h"
 #include "telemetry.h"
 
 extern uintptr_t probe_answers[PROTOCMD_MAX_ID + 1];
@@ -32,6 +33,8 @@ inline std::string module_path(u8 protocol) {
 class ProtocolFixture : public PoweredBoard {
   protected:
     void SetUp() override {
+        QV_REQUIRE_TOOLS();
+        ASSERT_TRUE(files.make_blank());
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
         std::memset(&Model, 0, sizeof Model);
@@ -43,12 +46,15 @@ class ProtocolFixture : public PoweredBoard {
         CurrentProtocolChannelMap = nullptr;
         PWR_Init();
         CLOCK_Init();
+        SPIFlash_Init();
         UART_Initialize();
     }
     void TearDown() override { Transmitter = saved_tx_; }
     static u32 loaded_word() { return *reinterpret_cast<volatile u32*>(static_cast<uintptr_t>(MODULE_AREA)); }
     static void fit_radio(Radio r) { Transmitter.module_enable[r].port = 1; }
-    ModuleFiles files;
+    // Puts the image under the name the loader looks for.
+    void serve(u8 protocol, const std::vector<uint8_t>& image) { files.put(module_path(protocol), image); }
+    qvtest::ModuleVolume files;
 
   private:
     Transmitter_t saved_tx_;

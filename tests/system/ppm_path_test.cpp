@@ -8,7 +8,7 @@
 #include "mixer.h"
 #include "placeholders.h"
 #include "support/board.h"
-#include "support/module_files.h"
+#include "support/module_volume.h"
 
 int tazu_firmware_main(void);
 
@@ -17,11 +17,13 @@ namespace {
 class PpmPath : public qvtest::PoweredBoard {
   protected:
     void SetUp() override {
+        QV_REQUIRE_TOOLS();
+        ASSERT_TRUE(files.copy_default());
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
         saved_tx_ = Transmitter;
-        for (StickCalibration& c : Transmitter.calibration) c = {3648, 448, 2048};
-        files.add("protocol/PPM.mod", qvtest::read_bytes(QV_TEST_MODULES "/ppm_system.mod"));
+        // The image linked against this test binary, in place of the emulator's.
+        files.put("protocol/PPM.mod", qvtest::read_bytes(QV_TEST_MODULES "/ppm_system.mod"));
         model_ = {};
         model_.protocol = PROTOCOL_PPM;
         model_.num_channels = 4;
@@ -45,7 +47,7 @@ class PpmPath : public qvtest::PoweredBoard {
         }
     }
     std::vector<sim::Time> pulse_starts;
-    qvtest::ModuleFiles files;
+    qvtest::ModuleVolume files;
 
   private:
     struct Model model_;
