@@ -23,10 +23,11 @@ function(qv_module_objects name)
   target_compile_options(module_${name} PRIVATE ${QV_MODULE_FLAGS})
 endfunction()
 
-# qv_module_image(NAME AGAINST OUTPUT): links module NAME against the
+# qv_module_image(NAME AGAINST OUTPUT [VOLUME]): links module NAME against the
 # executable target AGAINST into the file OUTPUT, prints its sizes and checks
 # its limits; the custom target <AGAINST>_<NAME>_image builds it and
-# <AGAINST>_<NAME>_size prints the sizes again.
+# <AGAINST>_<NAME>_size prints the sizes again. VOLUME puts the file into the
+# default volume's protocol/ folder.
 function(qv_module_image name against output)
   set(elf ${output}.elf)
   set(report ${CMAKE_COMMAND} -DNAME=${name} -DELF=${elf} -DAGAINST=$<TARGET_FILE:${against}>
@@ -44,4 +45,8 @@ function(qv_module_image name against output)
     COMMAND_EXPAND_LISTS VERBATIM)
   add_custom_target(${against}_${name}_image ALL DEPENDS ${output})
   add_custom_target(${against}_${name}_size COMMAND ${report} DEPENDS ${output} COMMAND_EXPAND_LISTS VERBATIM)
+  if("VOLUME" IN_LIST ARGN)
+    set_property(GLOBAL APPEND PROPERTY QV_VOLUME_MODULES ${output})
+    set_property(GLOBAL APPEND PROPERTY QV_VOLUME_MODULE_TARGETS ${against}_${name}_image)
+  endif()
 endfunction()
