@@ -4,6 +4,7 @@
 
 #include "mixer.h"
 #include "protocol/protocol_fixture.h"
+#include "sim/ppm_decoder.h"
 #include "sim/vcd.h"
 
 namespace {
@@ -110,8 +111,22 @@ TEST_F(Ppm, SlotWidthsAndFramePeriodFromThePin) {
             if (e.t > starts[0] && e.t < starts[1] && e.level != r.active_high)
                 EXPECT_NEAR(us_between(starts[0], e.t), 400.0, 1.0);
         EXPECT_EQ(mcu().gpio[0].level(9), !r.active_high);
+        EXPECT_EQ(dispatches(16 + 13), 0u) << "no interrupt per slot or per frame";
         PROTOCOL_DeInit();
     }
+}
+
+TEST_F(Ppm, DecoderReadsTheTrainBack) {
+    sim::PpmDecoder decoder(mcu().gpio[0], 9);
+    set_options(1000, 500, 300, 12000, 1);
+    Model.num_channels = 4;
+    Channels[0] = 5000;
+    Channels[3] = -2000;
+    PROTOCOL_Init(1);
+    run_for(sim::ms(40));
+    ASSERT_GE(decoder.frames(), 2u);
+    EXPECT_EQ(decoder.last().slots_us, (std::vector<uint32_t>{1550, 1300, 1300, 1200}));
+    EXPECT_EQ(decoder.last().period, sim::us(12000));
 }
 
 TEST_F(Ppm, DeInitGivesThePinBackToTheUart) {
