@@ -20,6 +20,42 @@ class Manager : public qvtest::ProtocolFixture {
     }
 };
 
+TEST_F(Manager, TableNamesRadiosAndHardware) {
+    struct Row {
+        int idx;
+        const char* name;
+        Radio radio;
+    } rows[] = {
+        {0, "None", CYRF6936},       {8, "WFLY", CYRF6936},      {9, "Flysky", A7105},
+        {12, "Bugs3", A7105},        {13, "Frsky", CC2500},      {22, "Radiolink", CC2500},
+        {23, "V202", NRF24L01},      {55, "V761", NRF24L01},     {56, "PPM", TX_MODULE_LAST},
+        {60, "SUMD", TX_MODULE_LAST}, {61, "PXX", R9M},          {62, "XN297Dump", NRF24L01},
+        {63, "None", TX_MODULE_LAST},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.idx);
+        EXPECT_STREQ(PROTOCOL_GetName(static_cast<u16>(r.idx)), r.name);
+        EXPECT_EQ(PROTOCOL_GetRadio(static_cast<u16>(r.idx)), r.radio);
+    }
+    Transmitter.module_poweramp = 0;
+    EXPECT_EQ(PROTOCOL_HasModule(PROTOCOL_REDPINE), 0);
+    EXPECT_EQ(PROTOCOL_HasModule(PROTOCOL_PPM), 1);
+    EXPECT_EQ(PROTOCOL_HasModule(PROTOCOL_PXX), 1);
+    EXPECT_EQ(PROTOCOL_HasModule(200), 1);
+    EXPECT_EQ(PROTOCOL_HasPowerAmp(PROTOCOL_REDPINE), 0);
+    EXPECT_EQ(PROTOCOL_HasPowerAmp(PROTOCOL_PXX), 1);
+    EXPECT_EQ(PROTOCOL_HasPowerAmp(PROTOCOL_PPM), 0);
+    EXPECT_EQ(PROTOCOL_HasPowerAmp(200), 0);
+    fit_radio(CC2500);
+    Transmitter.module_poweramp = 1u << CC2500;
+    EXPECT_EQ(PROTOCOL_HasModule(PROTOCOL_REDPINE), 1);
+    EXPECT_EQ(PROTOCOL_HasPowerAmp(PROTOCOL_REDPINE), 1);
+    CurrentProtocolChannelMap = EATRG0;
+    EXPECT_EQ(PROTOCOL_MapChannel(INP_AILERON, 99), 26);
+    EXPECT_EQ(PROTOCOL_MapChannel(INP_GEAR1, 99), 29);
+    EXPECT_EQ(PROTOCOL_MapChannel(INP_AUX2, 99), 99);
+}
+
 TEST_F(Manager, EveryForwardedQueryHasItsDefaultWithoutAModule) {
     Model.protocol = PROTOCOL_PPM;
     struct Row {
