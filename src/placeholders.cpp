@@ -1,6 +1,8 @@
 // Stand-ins for the subsystems that are not built yet (see placeholders.h).
 #include "placeholders.h"
 
+#include <string.h>
+
 #include "cm3/cortex.h"
 #include "cm3/gpio.h"
 #include "config/model.h"
@@ -34,8 +36,6 @@ void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
 }
 void SOUND_StartWithoutVibrating(unsigned, u16 (*)(void)) { ++placeholder_log.beeps; }
 
-// Configuration records and files
-
 // Protocols and serial port
 void PPMin_TIM_Init(void) {}
 volatile s32 ppmChannels[8];
@@ -51,40 +51,10 @@ void MCU_InitModules(void) {
     Transmitter.module_enable[CYRF6936] = {GPIOB, GPIO12};
     Transmitter.module_poweramp = 1;
 }
-void PROTOCOL_Init(u8) {}
-void PROTOCOL_DeInit(void) {}
-void PROTOCOL_Load(int) {}
-namespace {
-constexpr const char* kProtocolNames[PROTOCOL_COUNT] = {
-    "None", "TAZU", "WK2801", "WK2601", "WK2401", "DSM2", "DSMX", "J6Pro", "WFLY", "Flysky",
-    "AFHDS-2A", "Joysway", "Bugs3", "Frsky", "Frsky-V8", "FrskyX", "Redpine", "Skyartec", "S-FHSS",
-    "Corona", "Hitec", "E010", "Radiolink", "V202", "SLT", "HiSky", "YD717", "SymaX", "CFlie",
-    "H377", "HM830", "KN", "ESky150", "ESky", "CX10", "CG023", "HonTai", "FY326", "Bayang",
-    "H8-3D", "MJXq", "MT99XX", "ASSAN", "FQ777", "Q303", "GW008", "DM002", "Bugs3Mini", "E012",
-    "E015", "NCC1701", "V911S", "GD00X", "LOLI", "Propel", "V761", "PPM", "USBHID", "CRSF", "SBUS",
-    "SUMD", "PXX", "XN297Dump"};
-}  // namespace
-const char* PROTOCOL_GetName(u16 idx) { return idx < PROTOCOL_COUNT ? kProtocolNames[idx] : "None"; }
-int PROTOCOL_GetRadio(u16 idx) {
-    if (idx <= 8) return CYRF6936;
-    if (idx <= 12) return A7105;
-    if (idx <= 22) return CC2500;
-    if (idx <= 55 || idx == 62) return NRF24L01;
-    return idx == 61 ? R9M : TX_MODULE_LAST;
+int PROTOCOL_SetSwitch(int module) {
+    placeholder_log.last_switch = module;
+    return placeholder_log.set_switch_result;
 }
-int PROTOCOL_HasPowerAmp(int idx) {
-    const int radio = PROTOCOL_GetRadio(static_cast<u16>(idx));
-    if (radio == TX_MODULE_LAST) return 0;
-    if (Transmitter.module_poweramp & (1u << radio)) return 1;
-    return radio > MULTIMOD;
-}
-const char** PROTOCOL_GetOptions(void) { return placeholder_log.proto_options; }
-const u8 AETRG0[5] = {1, 2, 3, 4, 17};
-const u8 EATRG0[5] = {2, 1, 3, 4, 17};
-const u8 TAERG0[5] = {3, 1, 2, 4, 17};
-const u8* CurrentProtocolChannelMap;
-void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
-void PROTOCOL_CheckDialogs(void) {}
 
 // GUI
 void GUI_HandleButtons(u8) {}
@@ -109,6 +79,21 @@ void PAGE_Init(void) {}
 void PAGE_Event(void) {}
 void PAGE_Test(void) { ++placeholder_log.page_tests; }
 void PAGE_ShowLowBattDialog(void) { ++placeholder_log.low_batt_dialogs; }
+void PAGE_ShowWarning(const char*, const char* str) {
+    ++placeholder_log.warnings;
+    strlcpy(placeholder_log.last_warning, str, sizeof placeholder_log.last_warning);
+}
+void PAGE_ShowSafetyDialog(void) { ++placeholder_log.safety_dialogs; }
+void PAGE_ShowBindingDialog(u8 update) {
+    ++placeholder_log.binding_dialogs;
+    if (update) ++placeholder_log.binding_updates;
+}
+void PAGE_CloseBindingDialog(void) { ++placeholder_log.binding_closes; }
+void PAGE_ShowModuleDialog(const char** missing) {
+    ++placeholder_log.module_dialogs;
+    for (int i = 0; i < 5; ++i) placeholder_log.module_list[i] = missing[i];
+}
+int PAGE_DialogVisible(void) { return placeholder_log.dialog_visible; }
 
 // Timers, telemetry, data log, USB, crash log
 void TIMER_Update(void) {}

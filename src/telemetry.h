@@ -4,7 +4,6 @@
 #include "common.h"
 
 enum { TELEM_CRSF = 0, TELEM_FRSKY = 1, TELEM_TAZU = 2, TELEM_DSM = 3 };
-enum { PROTO_TELEM_UNSUPPORTED = 0, PROTO_TELEM_OFF = 1, PROTO_TELEM_ON = 2 };
 
 constexpr int TELEM_VALUES = 37;  // ids 1..36; entry 0 unused
 enum {

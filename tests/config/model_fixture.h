@@ -1,13 +1,18 @@
 // Test fixture part: a fresh FAT volume with a model slot and a layout, the
 // file layer mounted on it, and helpers to read back what the firmware wrote.
+// A protocol's option table comes from the probe module image, loaded as the
+// firmware loads any module: by the model file's protocol line.
 #pragma once
+#include <cstring>
 #include <string>
 
 #include "config/model.h"
 #include "config/tx.h"
 #include "misc/misc.h"
 #include "placeholders.h"
+#include "protocol/probe.h"
 #include "support/board.h"
+#include "support/module_volume.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/storage/spi_flash.h"
@@ -21,13 +26,16 @@ class ModelFile : public PoweredBoard {
     void SetUp() override {
         QV_REQUIRE_TOOLS();
         ASSERT_TRUE(volume_.mkfs("-S 4096 -s 1 -F 12 -f 2 -r 512"));
-        for (const char* dir : {"models", "template", "layout", "modelico", "media"})
+        for (const char* dir : {"models", "template", "layout", "modelico", "media", "protocol"})
             ASSERT_EQ(volume_.mtool("mmd", std::string("::") + dir).status, 0);
         ASSERT_TRUE(volume_.put("layout/default.ini", kLayout));
         placeholder_log = PlaceholderLog{};
+        saved_tx_ = Transmitter;
         Transmitter.module_poweramp = 0;
+        std::memset(probe_answers, 0, sizeof(uintptr_t) * (PROTOCMD_MAX_ID + 1));
         boot();
     }
+    void TearDown() override { Transmitter = saved_tx_; }
 
     // Power-on over the image as it is now, with the volume mounted.
     void boot() {
@@ -50,9 +58,22 @@ class ModelFile : public PoweredBoard {
         put("models/model" + std::to_string(n) + ".ini", model_text);
         CONFIG_ReadModel(n);
     }
+    // The probe image as the protocol's module, answering this option table;
+    // the protocol's radio chip is fitted for the test.
+    void serve_options(u8 protocol, const char* const* options) {
+        const std::vector<uint8_t> image = module_image("probe_model.mod");
+        ASSERT_FALSE(image.empty());
+        probe_answers[PROTOCMD_GETOPTIONS] = reinterpret_cast<uintptr_t>(options);
+        const Radio radio = PROTOCOL_GetRadio(protocol);
+        if (radio != TX_MODULE_LAST) Transmitter.module_enable[radio].port = 1;
+        put(module_path(protocol), std::string(image.begin(), image.end()));
+    }
     u32 crc() const { return Crc(&Model, sizeof(Model)); }
 
     Volume volume_;
+
+  private:
+    Transmitter_t saved_tx_;
 };
 
 }  // namespace qvtest

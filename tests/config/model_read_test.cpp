@@ -229,13 +229,14 @@ TEST_F(ModelFile, ProtocolOptionsByNumberOrByText) {
     static const char* opts[] = {"Center PW", "1000", "1800", "3276810", nullptr,
                                  "Polarity",  "Normal", "Inverted",     nullptr,
                                  "Mode", "0", "0", nullptr, nullptr};
-    placeholder_log.proto_options = opts;
     put("template/o.ini", "[protocol_opts]\ncenter_pw=1500\npolarity=inverted\nmode=0\n");
+    put("template/p.ini", "[protocol_opts]\nnosuch=1\n");
+    serve_options(PROTOCOL_PPM, opts);
+    load("name=P\n[radio]\nprotocol=PPM\n");
     EXPECT_EQ(CONFIG_ReadTemplate("o.ini"), 1);
     EXPECT_EQ(Model.proto_opts[0], 1500);
     EXPECT_EQ(Model.proto_opts[1], 1);
     EXPECT_EQ(Model.proto_opts[2], 0);
-    put("template/p.ini", "[protocol_opts]\nnosuch=1\n");
     EXPECT_EQ(CONFIG_ReadTemplate("p.ini"), 0);
 }
 

@@ -190,7 +190,7 @@ const char* const kRichModel =
 const char* const kRedpineOptions[] = {"Format", "Fast", "Slow", nullptr, "Fast .1ms", "1", "250", nullptr, nullptr};
 
 TEST_F(ModelFile, ARichModelRoundTripsThroughItsFile) {
-    placeholder_log.proto_options = const_cast<const char**>(kRedpineOptions);
+    serve_options(PROTOCOL_REDPINE, kRedpineOptions);
     Transmitter.module_poweramp = 1 << CC2500;
     load(kRichModel);
     const u32 loaded = crc();

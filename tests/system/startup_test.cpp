@@ -3,7 +3,9 @@
 #include "config/tx.h"
 #include "music.h"
 #include "placeholders.h"
+#include "protocol/protocol.h"
 #include "support/board.h"
+#include "support/module_volume.h"
 #include "support/volume.h"
 
 int tazu_firmware_main(void);
@@ -14,6 +16,9 @@ class Startup : public qvtest::PoweredBoard {
   protected:
     void SetUp() override {
         ASSERT_TRUE(volume_.copy_default());
+        // The model's module, linked against this test binary in place of the emulator's.
+        const std::vector<uint8_t> ppm = qvtest::module_image("ppm_system.mod");
+        ASSERT_TRUE(volume_.put("protocol/PPM.mod", std::string(ppm.begin(), ppm.end())));
         volume_.fit();
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
@@ -40,7 +45,8 @@ TEST_F(Startup, PowerOffSavesTheChangedModelAndCutsThePowerAfterTheDebounce) {
     EXPECT_NE(volume_.type("models/model1.ini").find("\nnum_channels=9\n"), std::string::npos)
         << volume_.type("models/model1.ini");
     EXPECT_FALSE(CONFIG_IsModelChanged());
-    EXPECT_EQ(placeholder_log.protocol_init_modules, 1u);
+    EXPECT_EQ(placeholder_log.last_switch, TX_MODULE_LAST) << "the radio probe ran";
+    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
     // The debounce, then the saves' flash programming.
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1200));
@@ -81,7 +87,7 @@ TEST_F(Startup, AnUnformattedVolumeTurnsTheTransmitterIntoAUsbDisk) {
     placeholder_log = PlaceholderLog{};
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_TRUE(board().usb_connected());
-    EXPECT_EQ(placeholder_log.protocol_init_modules, 0u) << "no protocol starts";
+    EXPECT_NE(placeholder_log.last_switch, TX_MODULE_LAST) << "no radio probe, no protocol start";
     EXPECT_GT(released, sim::ms(1000)) << "the power switch is still watched";
     EXPECT_EQ(sim::flash_store().logical(0, 512), std::vector<uint8_t>(512, 0))
         << "the volume is left alone: nothing is saved";

@@ -18,6 +18,12 @@ void PAGE_Init(void);
 void PAGE_Event(void);
 void PAGE_Test(void);
 void PAGE_ShowLowBattDialog(void);
+void PAGE_ShowWarning(const char* title, const char* str);
+void PAGE_ShowSafetyDialog(void);
+void PAGE_ShowBindingDialog(u8 update);
+void PAGE_CloseBindingDialog(void);
+void PAGE_ShowModuleDialog(const char** missing);
+int PAGE_DialogVisible(void);
 // The page's title ("None" for the main page); empty for pages reached only
 // from other pages.
 const char* PAGE_GetName(int i);

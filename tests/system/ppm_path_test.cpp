@@ -1,0 +1,69 @@
+// The first complete channel path: the firmware boots from main on the
+// default volume, whose first model is a PPM plane; a stick moves, the mixer
+// runs, and PA9 carries the pulse train the module image makes of the
+// channels with the model file's protocol options.
+#include <vector>
+
+#include "config/model.h"
+#include "config/tx.h"
+#include "placeholders.h"
+#include "support/board.h"
+#include "support/module_volume.h"
+
+int tazu_firmware_main(void);
+
+namespace {
+
+class PpmPath : public qvtest::PoweredBoard {
+  protected:
+    void SetUp() override {
+        QV_REQUIRE_TOOLS();
+        ASSERT_TRUE(files.copy_default());
+        PoweredBoard::SetUp();
+        placeholder_log = PlaceholderLog{};
+        saved_tx_ = Transmitter;
+        // The image linked against this test binary, in place of the emulator's.
+        files.put("protocol/PPM.mod", qvtest::module_image("ppm_system.mod"));
+        mcu().gpio[0].listen([this](int pin, bool level) {
+            if (pin == 9 && !level) pulse_starts.push_back(now());
+        });
+    }
+    void TearDown() override { Transmitter = saved_tx_; }
+    void boot_until(sim::Time off_at) {
+        mcu().sched.at(off_at, [] { sim::board().set_power_switch(false); });
+        try {
+            tazu_firmware_main();
+        } catch (const sim::Halt& h) {
+            EXPECT_EQ(h.status, 0) << h.why;
+        }
+    }
+    std::vector<sim::Time> pulse_starts;
+    qvtest::ModuleVolume files;
+
+  private:
+    Transmitter_t saved_tx_;
+};
+
+TEST_F(PpmPath, StickPositionReachesThePin) {
+    board().set_stick(sim::Stick::RightH, 100);
+    board().set_stick(sim::Stick::LeftV, -100);  // the model's safety wants the throttle low
+    boot_until(sim::ms(1000));
+    EXPECT_STREQ(Model.name, "Plane PPM");
+    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    std::vector<sim::Time> frame;
+    for (sim::Time t : pulse_starts)
+        if (t > sim::ms(600) && t < sim::ms(900)) frame.push_back(t);
+    ASSERT_GE(frame.size(), 10u);
+    // Find a frame start: the gap after the final slot is the longest.
+    size_t first = 1;
+    while (first < frame.size() && frame[first] - frame[first - 1] < sim::us(5000)) ++first;
+    ASSERT_LT(first + 7, frame.size());
+    // Centre 1500 + notch 400, 500 a full stick: aileron, elevator, throttle, rudder.
+    const double expected_us[] = {2400, 1900, 1400, 1900};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR((frame[first + i + 1] - frame[first + i]) / 1000.0, expected_us[i], 1.0) << "slot " << i;
+    // Six channel slots and the final one make the frame.
+    EXPECT_NEAR((frame[first + 7] - frame[first]) / 1000.0, 22500.0, 0.001);
+}
+
+}  // namespace
