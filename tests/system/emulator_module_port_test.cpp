@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
+#include <vector>
 
 #include "support/emu_run.h"
 
@@ -30,6 +32,37 @@ TEST(EmulatorModulePort, UartLogAndVcdAreWrittenAsTheRunGoes) {
     EXPECT_NE(vcd.find("$comment log marker $end"), std::string::npos);
     // The UART takes the pin at start-up: PA9 goes to its idle level.
     EXPECT_NE(vcd.find("\n1!\n"), std::string::npos);
+}
+
+// The falling edges of PA9 in a VCD trace from `from` ns on.
+std::vector<long long> pa9_falls(const std::string& vcd, long long from) {
+    std::vector<long long> falls;
+    std::istringstream in(vcd);
+    long long t = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind('#', 0) == 0) t = std::stoll(line.substr(1));
+        else if (line == "0!" && t >= from) falls.push_back(t);
+    }
+    return falls;
+}
+
+TEST(EmulatorModulePort, DefaultVolumeFliesModelOneOnPpmOnceTheThrottleIsLow) {
+    TempDir dir;
+    // The model's safety holds the protocol back until the throttle is down.
+    write_file(dir / "s.txt", "0 stick LEFT_V -100\n");
+    const EmuRun r = run_emu("--headless --until 1 --image " + dir / "tazu.img" + " --script " + dir / "s.txt" +
+                             " --vcd " + dir / "trace.vcd");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<long long> falls = pa9_falls(read_file(dir / "trace.vcd"), 600000000);
+    // A frame start: the gap after the final slot is the longest.
+    size_t first = 1;
+    while (first < falls.size() && falls[first] - falls[first - 1] < 5000000) ++first;
+    ASSERT_LT(first + 7, falls.size()) << falls.size() << " falling edges";
+    // Aileron, elevator, throttle, rudder, gear, knob: centre 1900 us, 500 us a full stick.
+    const long long slots_us[] = {1900, 1900, 1400, 1900, 1400, 1900};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR((falls[first + i + 1] - falls[first + i]) / 1000, slots_us[i], 1) << "slot " << i;
+    EXPECT_NEAR(falls[first + 7] - falls[first], 22500000, 1000);
 }
 
 }  // namespace
