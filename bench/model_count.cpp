@@ -2,7 +2,8 @@
 // QEMU by the instruction-count plugin between the two marker functions.
 // The model file lives in RAM here: the streams below stand in for the file
 // layer, so the figures are the processor's work without the flash traffic
-// (bench_model on the host gives that in virtual time).
+// (bench_model on the host gives that in virtual time). They hold no module
+// image: the load's look-up of the protocol's image finds none.
 #include <stdio.h>
 #include <string.h>
 
@@ -31,6 +32,7 @@ struct MemFile {
 tazu_FILE* handle() { return reinterpret_cast<tazu_FILE*>(&file); }
 }  // namespace
 
+void tazu_finit(FATFS*, const char*) {}
 tazu_FILE* tazu_fopen2(FATFS*, const char* path, const char* mode) {
     if (strcmp(path, "models/model1.ini") != 0) return nullptr;
     file.pos = 0;
@@ -41,6 +43,16 @@ int tazu_fclose(tazu_FILE*) { return 0; }
 s32 tazu_fseek(tazu_FILE*, s32 offset, int whence) {
     file.pos = static_cast<u32>(whence == TAZU_SEEK_END ? static_cast<s32>(file.size) + offset : offset);
     return static_cast<s32>(file.pos);
+}
+s32 tazu_ftell(tazu_FILE*) { return static_cast<s32>(file.pos); }
+void tazu_setbuf(tazu_FILE*, char*) {}
+size_t tazu_fread(void* ptr, size_t size, size_t n, tazu_FILE*) {
+    const u32 room = file.size - file.pos;
+    const u32 len = static_cast<u32>(size * n);
+    const u32 count = len < room ? len : room;
+    memcpy(ptr, file.data + file.pos, count);
+    file.pos += count;
+    return size ? count / size : 0;
 }
 char* tazu_fgets(char* s, int size, tazu_FILE*) {
     int n = 0;

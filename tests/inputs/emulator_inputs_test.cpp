@@ -46,7 +46,8 @@ TEST(EmulatorInputs, EveryControlActionRuns) {
                "0.8 stick RIGHT_H -100\n+0 stick left_v 100\n+0 stick AUX2 0\n"
                "0.9 switch FMODE 2\n+0 switch SWB 1\n+0 switch AIL_DR 1\n"
                "1.0 battery 7400\n");
-    const EmuRun res = run_emu("--headless --until 1.5 --script " + dir / "s.txt");
+    // Its own volume: the trim it moves is saved at power-off.
+    const EmuRun res = run_emu("--headless --until 1.5 --image " + dir / "tazu.img" + " --script " + dir / "s.txt");
     EXPECT_EQ(res.status, 0) << res.out;
     EXPECT_NE(res.out.find("power off at 1.6"), std::string::npos) << res.out;
 }

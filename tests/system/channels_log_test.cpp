@@ -25,8 +25,9 @@ std::vector<long long> fields(const std::string& line) {
 TEST(ChannelsLog, ALinePerPassEveryFiveMilliseconds) {
     TempDir dir;
     write_file(dir / "s.txt", "0.5 log half way\n");
-    const auto res = run_emu("--headless --until 1 --script " + dir / "s.txt" + " --channels-log " +
-                             dir / "ch.txt");
+    // A fresh default volume: other runs save what they changed into theirs.
+    const auto res = run_emu("--headless --until 1 --image " + dir / "tazu.img" + " --script " + dir / "s.txt" +
+                             " --channels-log " + dir / "ch.txt");
     ASSERT_EQ(res.status, 0) << res.out;
     std::stringstream log(read_file(dir / "ch.txt"));
     std::string line;

@@ -1,10 +1,12 @@
 /* Target tests and benchmarks on QEMU's mps2-an385 (Cortex-M3): code in the
-   4 MB ZBT SSRAM at 0, data, heap and stack in the 4 MB SSRAM at 0x20000000.
-   QEMU loads every segment at its own address, so .data needs no copy. */
+   4 MB ZBT SSRAM at 0, data, heap and stack in the 4 MB SSRAM at 0x20000000,
+   above the firmware's module load area (0x20004000, 4 KB), which the
+   protocol loader reads and writes. QEMU loads every segment at its own
+   address, so .data needs no copy. */
 MEMORY
 {
   CODE (rx)  : ORIGIN = 0x00000000, LENGTH = 4M
-  RAM  (rwx) : ORIGIN = 0x20000000, LENGTH = 4M
+  RAM  (rwx) : ORIGIN = 0x20005000, LENGTH = 4M - 0x5000
 }
 
 ENTRY(mps2_reset)
@@ -44,5 +46,8 @@ SECTIONS
   } > RAM
   end = .;
   __end__ = .;
+  /* What module images are tied to, as in the firmware's script. */
+  _data_loadaddr = LOADADDR(.data);
+  _ebss = __bss_end__;
   __stack_top = ORIGIN(RAM) + LENGTH(RAM);
 }
