@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "sim/module_area.h"
+
 namespace sim {
 namespace {
 std::unique_ptr<Board> g_board;
@@ -22,7 +24,7 @@ constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1;
 }  // namespace
 
 Board::Board(Mcu& m)
-    : display(m.gpio[0], m.gpio[1]), mcu_(m), analog_(m.adc1), switches_(m.gpio[1], m.gpio[2]), matrix_(m.gpio[1], m.gpio[2]) {
+    : display(m.gpio[0], m.gpio[1]), mcu_(m), analog_(m.adc1), switches_(m.gpio[1], m.gpio[2]), matrix_(m.gpio[1], m.gpio[2], kDefaultAddonSwitches) {
     mcu_.spi1.attach(display, mcu_.gpio[1], 0);
     ensure_flash();
     flash_store_ = g_flash_store;
@@ -60,8 +62,8 @@ int Board::backlight_level() const {
     }
 }
 
-int Board::switch_positions(Switch s) const {
-    return s == Switch::SwA || s == Switch::SwB ? matrix_.positions(s) : SwitchPanel::positions(s);
+int Board::fitted_positions(Switch s, AddonSwitches kind) {
+    return s == Switch::SwA || s == Switch::SwB ? ButtonMatrix::positions(s, kind) : SwitchPanel::positions(s);
 }
 
 bool Board::set_switch(Switch s, int position) {
@@ -89,6 +91,7 @@ FlashStore& flash_store() {
 void power_on() {
     g_board.reset();
     reset_mcu();
+    reset_module_area();
     g_board = std::make_unique<Board>(mcu());
 }
 

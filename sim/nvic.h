@@ -20,8 +20,8 @@ class Nvic {
     void enable(int vec) { enabled_[vec] = true; }
     void disable(int vec) { enabled_[vec] = false; }
     bool is_enabled(int vec) const { return enabled_[vec]; }
-    void pend(int vec) { pending_[vec] = true; }
-    void unpend(int vec) { pending_[vec] = false; }
+    void pend(int vec) { set_pending(vec, true); }
+    void unpend(int vec) { set_pending(vec, false); }
     bool is_pending(int vec) const { return pending_[vec]; }
     void set_priority(int vec, uint8_t prio) { prio_[vec] = prio; }
     uint8_t priority(int vec) const { return prio_[vec]; }
@@ -39,9 +39,14 @@ class Nvic {
 
   private:
     int level(int vec) const { return prio_[vec] >> 4; }
+    void set_pending(int vec, bool on) {
+        if (pending_[vec] != on) npending_ += on ? 1 : -1;
+        pending_[vec] = on;
+    }
     const Handler* table_ = nullptr;
     bool enabled_[kVectors] = {};
     bool pending_[kVectors] = {};
+    int npending_ = 0;  // every preemption point asks; usually nothing is pending
     uint8_t prio_[kVectors] = {};
     bool primask_ = false;
     uint64_t dispatches_[kVectors] = {};

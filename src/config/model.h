@@ -5,10 +5,7 @@
 #include <type_traits>
 
 #include "common.h"
-
-enum Protocols : u8 {
-    PROTOCOL_NONE = 0,
-};
+#include "protocol/protocols.h"
 
 constexpr int NUM_MIXERS = 104;
 constexpr int NUM_OUT_CHANNELS = 16;

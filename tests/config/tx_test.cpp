@@ -88,8 +88,7 @@ TEST_F(Tx, TheFileAsWrittenReadsBackToTheSameRecord) {
     Transmitter.telem = TELEM_FEET;
     Transmitter.batt_alarm = 7100;
     Transmitter.calibration[4] = {4000, 100, 2100};
-    // Field by field: a braced temporary may bring garbage in its padding.
-    Transmitter.auto_dimmer.timer = 5000;
+    Transmitter.auto_dimmer.timer = 5000;  // field by field: the padding stays zero
     Transmitter.auto_dimmer.backlight_dim_value = 3;
     Transmitter.countdown_timer_settings = {1000, 2000, 3000};
     Transmitter_t saved;
