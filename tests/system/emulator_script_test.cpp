@@ -154,16 +154,23 @@ TEST(EmulatorScript, UnreadableScriptExitsTwo) {
 
 TEST(EmulatorScript, SameHeadlessRunTwiceWritesTheSameBytes) {
     TempDir dir;
-    write_file(dir / "s.txt", "0.3 screen\n0.7 log mark\n1.1 screen\n");
-    std::string outputs[2];
-    for (std::string& o : outputs) {
-        const EmuRun res = run_emu("--headless --until 1.5 --script " + dir / "s.txt" + " --screen " +
-                                   dir / "screen.txt");
+    write_file(dir / "s.txt", "0.3 screen\n0.4 stick LEFT_V 40\n0.5 tap UP\n0.7 log mark\n1.1 screen\n");
+    const char* outputs[] = {"--screen", "--channels-log", "--uart-log", "--vcd"};
+    std::string runs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string args = "--headless --until 1.5 --image " + dir / ("run" + std::to_string(i) + ".img") +
+                           " --script " + dir / "s.txt";
+        for (const char* o : outputs) args += std::string(" ") + o + " " + dir / o;
+        const EmuRun res = run_emu(args);
         ASSERT_EQ(res.status, 0) << res.out;
-        o = res.out + read_file(dir / "screen.txt");
+        runs[i] = res.out;
+        for (const char* o : outputs) {
+            const std::string text = read_file(dir / o);
+            EXPECT_NE(text.find("log mark"), std::string::npos) << o << " has the marker";
+            runs[i] += std::string(o) + "\n" + text;
+        }
     }
-    EXPECT_EQ(outputs[0], outputs[1]);
-    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 // A volume that does not mount turns the transmitter into a USB disk, with
