@@ -13,9 +13,7 @@ constexpr sim::Time kShutdownGrace = sim::ms(10000);
 
 // Markers in the formats that are not line logs: a VCD comment, nothing in
 // a WAV file.
-void vcd_marker(Output& out, sim::Time t, const std::string& text) {
-    out.printf("$comment log %s at %llu ns $end\n", text.c_str(), static_cast<unsigned long long>(t));
-}
+void vcd_marker(Output& out, sim::Time, const std::string& text) { out.printf("$comment log %s $end\n", text.c_str()); }
 void no_marker(Output&, sim::Time, const std::string&) {}
 }
 
