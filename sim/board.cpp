@@ -6,10 +6,10 @@
 namespace sim {
 namespace {
 std::unique_ptr<Board> g_board;
-constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1;
+constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1, kModulePortPin = 9;
 }  // namespace
 
-Board::Board(Mcu& m) : mcu_(m) {
+Board::Board(Mcu& m) : trainer(m.sched, m.gpio[0], kModulePortPin), mcu_(m) {
     mcu_.gpio[0].drive(kSwitchPin, false);
     mcu_.gpio[0].listen([this](int pin, bool level) {
         if (pin != kLatchPin) return;

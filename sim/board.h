@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sim/mcu.h"
+#include "sim/ppm_source.h"
 
 namespace sim {
 
@@ -19,6 +20,8 @@ class Board {
     bool latched() const { return latched_; }
     // Backlight on PB1: 0 dark, 10 fully on, 1..9 the PWM duty in tenths.
     int backlight_level() const;
+    // A trainer transmitter's PPM stream into the module port (PA9).
+    PpmSource trainer;
 
   private:
     Mcu& mcu_;

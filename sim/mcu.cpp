@@ -29,7 +29,10 @@ Mcu::Mcu()
       tim2(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim2, kTim2)),
       tim3(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim3, kTim3)),
       tim4(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim4, kTim4)),
-      tim6(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim6, kTim6)) {}
+      tim6(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim6, kTim6)) {
+    for (int i = 0; i < 5; ++i)
+        gpio[i].listen([this, i](int pin, bool level) { exti.pin_changed(i, pin, level); });
+}
 
 GpioPort& Mcu::port(uint32_t base) {
     const uint32_t i = (base - 0x40010800u) / 0x400u;

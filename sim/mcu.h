@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/dma.h"
+#include "sim/exti.h"
 #include "sim/gpio.h"
 #include "sim/nvic.h"
 #include "sim/scheduler.h"
@@ -82,8 +83,7 @@ class Mcu {
     uint32_t clock_enables[3] = {0x14, 0, 0};  // AHBENR, APB2ENR, APB1ENR
     uint32_t vtor = 0;
     bool sleeponexit = false;
-    uint32_t exti_imr = 0, exti_pr = 0, exti_rtsr = 0, exti_ftsr = 0;
-    uint8_t exti_port[16] = {};
+    Exti exti{[this](int irqn) { pend_irq(irqn); }};
 
     Time now() const { return sched.now(); }
     // Fires due events and runs pending interrupts that may preempt.

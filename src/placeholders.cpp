@@ -76,9 +76,9 @@ s32 MIXER_SourceAsBoolean(u8) { return 0; }
 
 // Protocols and serial port
 void UART_Initialize(void) {}
+void UART_Stop(void) {}
 int UART_IsEnabled(void) { return 0; }
 void UART_SendByte(u8) {}
-void PPMin_TIM_Init(void) {}
 void SPI_ProtoInit(void) {}
 void PROTOCOL_Init(u8) {}
 void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
