@@ -32,7 +32,26 @@ Mcu::Mcu()
       tim6(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim6, kTim6)) {
     for (int i = 0; i < 5; ++i)
         gpio[i].listen([this, i](int pin, bool level) { exti.pin_changed(i, pin, level); });
+    wire_module_port();
 }
+
+void Mcu::wire_module_port() {
+    constexpr uint32_t kUsart1Dr = 0x40013804u, kTim1Arr = 0x40012C2Cu;
+    constexpr int kTim1Ch2DmaChannel = 3;
+    usart1.attach_dma(kUsart1Dr);
+    usart1.on_pin_owner([this] { drive_pa9(); });
+    tim1.set_advanced();
+    dma1.map_register(kTim1Arr, [this] { return tim1.arr(); }, [this](uint32_t v) { tim1.set_arr(v); });
+    tim1.on_dma([this](int source) {
+        if (source == 2) dma1.request(kTim1Ch2DmaChannel);
+    });
+    tim1.trace_output(1, [this](bool level) {
+        tim1_ch2_ = level;
+        drive_pa9();
+    });
+}
+
+void Mcu::drive_pa9() { gpio[0].set_af_level(9, usart1.transmitting() || tim1_ch2_); }
 
 GpioPort& Mcu::port(uint32_t base) {
     const uint32_t i = (base - 0x40010800u) / 0x400u;

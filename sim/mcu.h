@@ -15,6 +15,7 @@
 #include "sim/scheduler.h"
 #include "sim/spi.h"
 #include "sim/timer.h"
+#include "sim/usart.h"
 
 namespace sim {
 
@@ -74,6 +75,7 @@ class Mcu {
     Spi spi1{*this, [this] { return apb2_hz; }};
     Spi spi2{*this, [this] { return apb1_hz; }};
     Iwdg iwdg{*this};
+    Usart usart1{*this, 37, 4};
     uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
 
     // Clock tree (8 MHz HSI after reset).
@@ -104,6 +106,10 @@ class Mcu {
 
   private:
     void advance_to(Time t);
+    // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
+    void wire_module_port();
+    void drive_pa9();
+    bool tim1_ch2_ = false;
 };
 
 Mcu& mcu();

@@ -5,13 +5,14 @@
 namespace sim {
 namespace {
 constexpr uint32_t kCen = 1u << 0, kOpm = 1u << 3, kArpe = 1u << 7;
-constexpr uint32_t kUie = 1u << 0, kUde = 1u << 8;
+constexpr uint32_t kUie = 1u << 0, kUde = 1u << 8, kCcds = 1u << 3;
+constexpr uint32_t kCcDmaBits = 0xfu << 9;
 enum : uint8_t { kFrozen, kActive, kInactive, kToggle, kForceLow, kForceHigh, kPwm1, kPwm2 };
 }  // namespace
 
 void Timer::reset() {
     sched_.cancel(ev_);
-    cr1_ = psc_ = psc_active_ = dier_ = sr_ = cnt_base_ = 0;
+    cr1_ = cr2_ = psc_ = psc_active_ = dier_ = sr_ = cnt_base_ = 0;
     arr_ = arr_active_ = 0xffff;
     for (int ch = 0; ch < 4; ++ch) {
         ccr_pre_[ch] = ccr_[ch] = 0;
@@ -20,6 +21,7 @@ void Timer::reset() {
         set_output(ch, false);
     }
     moe_ = false;
+    for (int ch = 0; ch < 4; ++ch) notify_pin(ch);
     t_base_ = sched_.now();
 }
 
@@ -97,6 +99,22 @@ void Timer::set_oc_mode(int ch, uint8_t mode) {
 
 void Timer::set_oc_enable(int ch, bool on) {
     cce_[ch] = on;
+    notify_pin(ch);
+    reschedule();
+}
+
+void Timer::set_oc_polarity_low(int ch, bool low) {
+    ccp_[ch] = low;
+    notify_pin(ch);
+}
+
+void Timer::set_moe(bool on) {
+    moe_ = on;
+    for (int ch = 0; ch < 4; ++ch) notify_pin(ch);
+}
+
+void Timer::set_cr2(uint32_t v) {
+    cr2_ = v;
     reschedule();
 }
 
@@ -111,14 +129,35 @@ double Timer::pwm_duty(int ch) const {
 
 void Timer::trace_output(int ch, std::function<void(bool)> fn) {
     tracer_[ch] = std::move(fn);
-    if (tracer_[ch]) tracer_[ch](out_[ch] != ccp_[ch]);
+    pin_[ch] = pin_level(ch);
+    if (tracer_[ch]) tracer_[ch](pin_[ch]);
     reschedule();
+}
+
+bool Timer::pin_level(int ch) const {
+    if (!cce_[ch] || (advanced_ && !moe_)) return false;
+    return out_[ch] != ccp_[ch];
+}
+
+void Timer::notify_pin(int ch) {
+    const bool level = pin_level(ch);
+    if (level == pin_[ch]) return;
+    pin_[ch] = level;
+    if (tracer_[ch]) tracer_[ch](level);
 }
 
 void Timer::set_output(int ch, bool active) {
     if (out_[ch] == active) return;
     out_[ch] = active;
-    if (tracer_[ch]) tracer_[ch](active != ccp_[ch]);
+    notify_pin(ch);
+}
+
+void Timer::update_dma() {
+    if (!dma_) return;
+    if (dier_ & kUde) dma_(0);
+    if (!(cr2_ & kCcds)) return;
+    for (int ch = 0; ch < 4; ++ch)
+        if (dier_ & (1u << (ch + 9))) dma_(ch + 1);
 }
 
 bool Timer::wants_compare(int ch) const {
@@ -129,6 +168,7 @@ bool Timer::wants_compare(int ch) const {
 
 bool Timer::wants_update() const {
     if (dier_ & (kUie | kUde) || (cr1_ & kOpm)) return true;
+    if ((cr2_ & kCcds) && (dier_ & kCcDmaBits)) return true;
     for (int ch = 0; ch < 4; ++ch)
         if (tracer_[ch] && (ocm_[ch] == kPwm1 || ocm_[ch] == kPwm2)) return true;
     return false;
@@ -162,7 +202,7 @@ void Timer::update_event() {
         else if (ocm_[ch] == kPwm2) set_output(ch, ccr_[ch] == 0);
     }
     if (dier_ & kUie) raise_(true);
-    if ((dier_ & kUde) && update_dma_) update_dma_();
+    update_dma();
 }
 
 void Timer::on_event() {
@@ -186,6 +226,7 @@ void Timer::on_event() {
         default: break;
         }
         if (dier_ & (1u << (ch + 1))) raise_(false);
+        if (!(cr2_ & kCcds) && (dier_ & (1u << (ch + 9))) && dma_) dma_(ch + 1);
     }
     reschedule();
 }

@@ -38,17 +38,22 @@ class Timer {
     void set_oc_preload(int ch, bool on) { ocpe_[ch] = on; }
     void set_oc_enable(int ch, bool on);
     bool oc_enabled(int ch) const { return cce_[ch]; }
-    void set_oc_polarity_low(int ch, bool low) { ccp_[ch] = low; }
-    void set_moe(bool on) { moe_ = on; }
+    void set_oc_polarity_low(int ch, bool low);
+    // Advanced timers (TIM1) drive their outputs only with MOE set.
+    void set_advanced() { advanced_ = true; }
+    void set_moe(bool on);
+    void set_cr2(uint32_t v);
+    uint32_t cr2() const { return cr2_; }
     bool moe() const { return moe_; }
     bool running() const { return cr1_ & 1u; }
 
     // Fraction of the period a PWM channel is at its active level (0..1).
     double pwm_duty(int ch) const;
-    // Edges of a channel's output, for pins whose waveform is observed.
+    // Level changes of a channel's output pin (polarity, CCxE and MOE applied).
     void trace_output(int ch, std::function<void(bool)> fn);
-    // Called on every update event while the update DMA request is enabled.
-    void on_update_dma(std::function<void()> fn) { update_dma_ = std::move(fn); }
+    // DMA requests: source 0 is the update, 1..4 the capture/compare channels
+    // (raised on the update event when CR2 CCDS is set).
+    void on_dma(std::function<void(int source)> fn) { dma_ = std::move(fn); }
 
   private:
     uint64_t ticks_since_base() const;
@@ -58,6 +63,9 @@ class Timer {
     void on_event();
     void update_event();
     void set_output(int ch, bool active);
+    bool pin_level(int ch) const;
+    void notify_pin(int ch);
+    void update_dma();
     bool wants_update() const;
     bool wants_compare(int ch) const;
 
@@ -66,15 +74,16 @@ class Timer {
     Raise raise_;
     Scheduler::Handle ev_;
     uint32_t cr1_ = 0, psc_ = 0, psc_active_ = 0, arr_ = 0xffff, arr_active_ = 0xffff;
-    uint32_t dier_ = 0, sr_ = 0;
+    uint32_t dier_ = 0, sr_ = 0, cr2_ = 0;
     uint32_t cnt_base_ = 0;
     Time t_base_ = 0;
     uint32_t ccr_pre_[4] = {}, ccr_[4] = {};
     uint8_t ocm_[4] = {};
     bool ocpe_[4] = {}, cce_[4] = {}, ccp_[4] = {}, out_[4] = {};
-    bool moe_ = false;
+    bool moe_ = false, advanced_ = false;
+    bool pin_[4] = {};
     std::function<void(bool)> tracer_[4];
-    std::function<void()> update_dma_;
+    std::function<void(int)> dma_;
 };
 
 }  // namespace sim

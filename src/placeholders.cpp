@@ -19,7 +19,6 @@
 #include "target/drivers/input/analog.h"
 #include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
-#include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
 #include "target/drivers/usb/usb.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -75,10 +74,6 @@ void MIXER_CalcChannels(void) {}
 s32 MIXER_SourceAsBoolean(u8) { return 0; }
 
 // Protocols and serial port
-void UART_Initialize(void) {}
-void UART_Stop(void) {}
-int UART_IsEnabled(void) { return 0; }
-void UART_SendByte(u8) {}
 void SPI_ProtoInit(void) {}
 void PROTOCOL_Init(u8) {}
 void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }

@@ -43,6 +43,7 @@ void rcc_periph_reset_pulse(rcc_periph_rst rst) {
     case RST_TIM3: m.tim3.reset(); break;
     case RST_TIM4: m.tim4.reset(); break;
     case RST_TIM6: m.tim6.reset(); break;
+    case RST_USART1: m.usart1.reset(); break;
     default: break;
     }
 }

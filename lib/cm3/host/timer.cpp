@@ -44,3 +44,5 @@ void timer_set_oc_value(uint32_t t, tim_oc_id oc, uint32_t value) { tim(t).set_c
 uint32_t timer_get_oc_value(uint32_t t, tim_oc_id oc) { return tim(t).ccr(oc); }
 void timer_enable_break_main_output(uint32_t t) { tim(t).set_moe(true); }
 void timer_disable_break_main_output(uint32_t t) { tim(t).set_moe(false); }
+void timer_set_dma_on_update_event(uint32_t t) { sim::Timer& x = tim(t); x.set_cr2(x.cr2() | (1u << 3)); }
+void timer_set_dma_on_compare_event(uint32_t t) { sim::Timer& x = tim(t); x.set_cr2(x.cr2() & ~(1u << 3)); }

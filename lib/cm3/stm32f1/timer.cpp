@@ -7,7 +7,7 @@ using namespace cm3reg;
 
 namespace {
 enum : uint32_t {
-    CR1 = 0x00, DIER = 0x0C, SR = 0x10, EGR = 0x14, CCMR1 = 0x18, CCER = 0x20, CNT = 0x24,
+    CR1 = 0x00, CR2 = 0x04, DIER = 0x0C, SR = 0x10, EGR = 0x14, CCMR1 = 0x18, CCER = 0x20, CNT = 0x24,
     PSC = 0x28, ARR = 0x2C, CCR1 = 0x34, BDTR = 0x44,
 };
 constexpr uint32_t kCen = 1u << 0, kOpm = 1u << 3, kArpe = 1u << 7;
@@ -54,3 +54,5 @@ void timer_set_oc_value(uint32_t tim, tim_oc_id oc, uint32_t value) { r32(tim + 
 uint32_t timer_get_oc_value(uint32_t tim, tim_oc_id oc) { return r32(tim + CCR1 + 4u * oc); }
 void timer_enable_break_main_output(uint32_t tim) { set_bits(tim + BDTR, 1u << 15); }
 void timer_disable_break_main_output(uint32_t tim) { clear_bits(tim + BDTR, 1u << 15); }
+void timer_set_dma_on_update_event(uint32_t tim) { set_bits(tim + CR2, 1u << 3); }
+void timer_set_dma_on_compare_event(uint32_t tim) { clear_bits(tim + CR2, 1u << 3); }

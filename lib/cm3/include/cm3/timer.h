@@ -22,7 +22,8 @@ enum : uint32_t {
 enum : uint32_t {
     TIM_DIER_UIE = 1u << 0, TIM_DIER_CC1IE = 1u << 1, TIM_DIER_CC2IE = 1u << 2,
     TIM_DIER_CC3IE = 1u << 3, TIM_DIER_CC4IE = 1u << 4,
-    TIM_DIER_UDE = 1u << 8, TIM_DIER_CC1DE = 1u << 9,
+    TIM_DIER_UDE = 1u << 8, TIM_DIER_CC1DE = 1u << 9, TIM_DIER_CC2DE = 1u << 10,
+    TIM_DIER_CC3DE = 1u << 11, TIM_DIER_CC4DE = 1u << 12,
     TIM_SR_UIF = 1u << 0, TIM_SR_CC1IF = 1u << 1, TIM_SR_CC2IF = 1u << 2,
     TIM_SR_CC3IF = 1u << 3, TIM_SR_CC4IF = 1u << 4,
     TIM_EGR_UG = 1u << 0,
@@ -56,6 +57,9 @@ void timer_set_oc_polarity_high(uint32_t tim, tim_oc_id oc);
 void timer_set_oc_polarity_low(uint32_t tim, tim_oc_id oc);
 void timer_set_oc_value(uint32_t tim, tim_oc_id oc, uint32_t value);
 uint32_t timer_get_oc_value(uint32_t tim, tim_oc_id oc);
+// Where the capture/compare DMA requests come from (CR2 CCDS).
+void timer_set_dma_on_update_event(uint32_t tim);
+void timer_set_dma_on_compare_event(uint32_t tim);
 // Advanced timers (TIM1) only drive their outputs with the main output enabled.
 void timer_enable_break_main_output(uint32_t tim);
 void timer_disable_break_main_output(uint32_t tim);
