@@ -69,6 +69,7 @@ void Initialize_ButtonMatrix(void) {}
 u32 ScanButtons(void) { return 0; }
 void BUTTON_Handler(void) {}
 void INPUT_CheckChanges(void) {}
+volatile s32 Channels[NUM_OUT_CHANNELS];
 void MIXER_Init(void) {}
 void MIXER_CalcChannels(void) {}
 s32 MIXER_SourceAsBoolean(u8) { return 0; }
