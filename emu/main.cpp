@@ -1,82 +1,85 @@
-// tazu-emu: boots the firmware over the simulated transmitter.
-#include <chrono>
-#include <csignal>
+// tazu-emu: boots the firmware over the simulated transmitter, driven by a
+// script or by a person at the terminal UI.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cm3/host.h"
+#include "extension.h"
 #include "options.h"
+#include "run.h"
+#include "script.h"
 #include "sim/board.h"
+#include "tui/tui.h"
 
 int tazu_firmware_main(void);
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-constexpr sim::Time kShutdownGrace = sim::ms(10000);
-
-void on_sigint(int) { g_interrupted = 1; }
-
-std::string seconds(sim::Time t) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(t) / 1e9);
-    return buf;
+int bad_usage(const std::string& why) {
+    std::fprintf(stderr, "tazu-emu: %s\n", why.c_str());
+    return 2;
 }
 
-// Turns the power switch off at `t`; a firmware that has not released the
-// latch some seconds later is reported as stuck.
-void schedule_power_off(sim::Time t) {
-    sim::mcu().sched.at(t, [] {
-        sim::board().set_power_switch(false);
-        sim::mcu().sched.at(sim::mcu().now() + kShutdownGrace, [] {
-            sim::halt(1, "firmware fault: the power latch was not released after the power switch went off");
-        });
-    });
+std::optional<std::string> load_script(const emu::Options& opt, std::vector<emu::ScriptStep>& steps) {
+    const std::string* path = opt.value("--script");
+    if (!path) return std::nullopt;
+    std::ifstream in(*path);
+    if (!in) return "--script: cannot read '" + *path + "'";
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto e = emu::parse_script(text.str(), opt, steps)) return "--script " + *path + ": " + *e;
+    return std::nullopt;
 }
 
-void pace_to_wall_clock() {
-    const auto start = std::chrono::steady_clock::now();
-    sim::mcu().pacer = [start](sim::Time t) {
-        std::this_thread::sleep_until(start + std::chrono::nanoseconds(t));
-        if (g_interrupted) {
-            g_interrupted = 0;
-            sim::board().set_power_switch(false);
-        }
-    };
+void schedule(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
+    for (const emu::ScriptStep& s : steps)
+        sim::mcu().sched.at(s.at, [&run, &s] { s.step(run); });
+    if (const auto until = run.options().until)
+        sim::mcu().sched.at(static_cast<sim::Time>(*until * 1e9), [&run] { run.power_off(); });
+}
+
+// Powers the board, lets every extension attach, boots the firmware; returns
+// how the run ended.
+sim::Halt boot(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
+    try {
+        cm3_host_power_on();
+        for (int i = 0; i < 3; ++i) sim::mcu().uid[i] = run.options().uid[i];
+        for (const emu::Extension& e : emu::extensions())
+            if (e.attach) e.attach(run);
+        schedule(run, steps);
+        if (!run.options().headless)
+            if (auto e = emu::tui::start(run)) return {2, *e};
+        tazu_firmware_main();
+        return {1, "firmware fault: main returned"};
+    } catch (const sim::Halt& h) {
+        return h;
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     emu::Options opt;
-    if (auto err = emu::parse_options(std::vector<std::string>(argv + 1, argv + argc), opt)) {
-        std::fprintf(stderr, "tazu-emu: %s\n", err->c_str());
-        return 2;
-    }
+    if (auto e = emu::parse_options(std::vector<std::string>(argv + 1, argv + argc), opt)) return bad_usage(*e);
     if (opt.help) {
         std::fputs(emu::usage().c_str(), stdout);
         return 0;
     }
-    cm3_host_power_on();
-    for (int i = 0; i < 3; ++i) sim::mcu().uid[i] = opt.uid[i];
-    if (opt.until) schedule_power_off(static_cast<sim::Time>(*opt.until * 1e9));
-    if (!opt.headless) {
-        std::fprintf(stderr, "tazu-emu: running in real time; Ctrl-C turns the power switch off\n");
-        std::signal(SIGINT, on_sigint);
-        pace_to_wall_clock();
-    }
-    try {
-        tazu_firmware_main();
-    } catch (const sim::Halt& h) {
-        if (h.status == 0) {
-            std::printf("tazu-emu: power off at %s s\n", seconds(sim::mcu().now()).c_str());
-        } else {
-            std::fprintf(stderr, "tazu-emu: %s (at %s s)\n", h.why.c_str(), seconds(sim::mcu().now()).c_str());
-        }
-        return h.status;
-    }
-    std::fprintf(stderr, "tazu-emu: firmware fault: main returned\n");
-    return 1;
+    std::vector<emu::ScriptStep> steps;
+    if (auto e = load_script(opt, steps)) return bad_usage(*e);
+    emu::Run run(opt);
+    if (auto e = run.open_outputs()) return bad_usage(*e);
+
+    const sim::Halt end = boot(run, steps);
+    emu::tui::stop();
+    for (const emu::Extension& e : emu::extensions())
+        if (e.finish) e.finish(run);
+    run.close_outputs();
+    const std::string at = emu::seconds_text(sim::mcu().now());
+    if (end.status == 0) std::printf("tazu-emu: power off at %s s\n", at.c_str());
+    else std::fprintf(stderr, "tazu-emu: %s (at %s s)\n", end.why.c_str(), at.c_str());
+    return end.status;
 }

@@ -4,21 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "catalogue.h"
+#include "extension.h"
+
 namespace emu {
 namespace {
-
-struct OptionSpec {
-    const char* name;
-    const char* arg;  // nullptr: a flag
-    const char* help;
-};
-
-constexpr OptionSpec kOptions[] = {
-    {"--headless", nullptr, "no terminal UI; virtual time runs as fast as the host allows"},
-    {"--until", "SECONDS", "turn the power switch off at this virtual time (normal shutdown follows)"},
-    {"--uid", "HEX", "the 96-bit unique device id, 24 hex digits (default 0033002a3436510b38373632)"},
-    {"--help", nullptr, "show this help"},
-};
 
 std::optional<std::string> parse_seconds(const std::string& v, double& out) {
     char* end = nullptr;
@@ -48,6 +38,31 @@ std::optional<std::string> parse_uid(const std::string& v, uint32_t uid[3]) {
     return std::nullopt;
 }
 
+bool is_core(const std::string& name) {
+    return name == "--headless" || name == "--help" || name == "--until" || name == "--uid" || name == "--script";
+}
+
+// A documented option whose hardware is not built yet is refused by name.
+std::optional<std::string> check_value(const OptionDoc& doc, const std::string& value, Options& out) {
+    const std::string name = doc.name;
+    if (value.empty()) return name + " needs a non-empty " + doc.arg;
+    if (name == "--until") {
+        double s;
+        if (auto e = parse_seconds(value, s)) return e;
+        out.until = s;
+    } else if (name == "--uid") {
+        if (auto e = parse_uid(value, out.uid)) return e;
+    } else if (!is_core(name)) {
+        const OptionImpl* impl = doc.kind == OptionDoc::Value ? find_option(name) : nullptr;
+        if (!impl && !(doc.kind == OptionDoc::Output && feeds_output(name)))
+            return name + " is not available yet (its hardware is not simulated in this build)";
+        if (impl && impl->check)
+            if (auto e = impl->check(value)) return e;
+    }
+    out.values[name] = value;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& out) {
@@ -59,42 +74,21 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
             name = name.substr(0, eq);
             has_value = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const auto& o : kOptions)
-            if (name == o.name) spec = &o;
-        if (!spec) return "unknown option '" + args[i] + "' (see --help)";
-        if (spec->arg && !has_value) {
-            if (i + 1 >= args.size()) return std::string(spec->name) + " needs a value " + spec->arg;
+        const OptionDoc* doc = find_option_doc(name.c_str());
+        if (!doc) return "unknown option '" + args[i] + "' (see --help)";
+        if (doc->kind == OptionDoc::Flag) {
+            if (has_value) return name + " takes no value";
+            (name == "--help" ? out.help : out.headless) = true;
+            continue;
+        }
+        if (!has_value) {
+            if (i + 1 >= args.size()) return name + " needs a value " + doc->arg;
             value = args[++i];
-        } else if (!spec->arg && has_value) {
-            return std::string(spec->name) + " takes no value";
         }
-        if (name == "--headless") out.headless = true;
-        else if (name == "--help") out.help = true;
-        else if (name == "--until") {
-            double s;
-            if (auto e = parse_seconds(value, s)) return e;
-            out.until = s;
-        } else if (name == "--uid") {
-            if (auto e = parse_uid(value, out.uid)) return e;
-            out.uid_hex = value;
-        }
+        if (out.values.count(name)) return name + " is given twice";
+        if (auto e = check_value(*doc, value, out)) return e;
     }
     return std::nullopt;
-}
-
-std::string usage() {
-    std::string s =
-        "usage: tazu-emu [OPTIONS]\n"
-        "Runs the Quorvanel transmitter firmware over a simulated tazu transmitter.\n\n";
-    for (const auto& o : kOptions) {
-        std::string left = std::string("  ") + o.name + (o.arg ? std::string(" ") + o.arg : "");
-        if (left.size() < 24) left.resize(24, ' ');
-        else left += "  ";
-        s += left + o.help + "\n";
-    }
-    s += "\nExit status: 0 after a normal power-off, 1 for a firmware fault, 2 for bad options.\n";
-    return s;
 }
 
 }  // namespace emu

@@ -9,7 +9,8 @@ std::unique_ptr<Board> g_board;
 constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1, kModulePortPin = 9;
 }  // namespace
 
-Board::Board(Mcu& m) : trainer(m.sched, m.gpio[0], kModulePortPin), mcu_(m) {
+Board::Board(Mcu& m) : trainer(m.sched, m.gpio[0], kModulePortPin), display(m.gpio[0], m.gpio[1]), mcu_(m) {
+    mcu_.spi1.attach(display, mcu_.gpio[1], 0);
     mcu_.gpio[0].drive(kSwitchPin, false);
     mcu_.gpio[0].listen([this](int pin, bool level) {
         if (pin != kLatchPin) return;

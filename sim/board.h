@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "sim/ia9211.h"
 #include "sim/mcu.h"
 #include "sim/ppm_source.h"
 
@@ -22,6 +23,8 @@ class Board {
     int backlight_level() const;
     // A trainer transmitter's PPM stream into the module port (PA9).
     PpmSource trainer;
+
+    Ia9211 display;  // the character screen on SPI1, chip select PB0
 
   private:
     Mcu& mcu_;

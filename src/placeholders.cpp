@@ -3,6 +3,9 @@
 
 #include "buttons.h"
 #include "cm3/cortex.h"
+#include "cm3/gpio.h"
+#include "cm3/rcc.h"
+#include "cm3/spi.h"
 #include "config/display.h"
 #include "config/language.h"
 #include "config/model.h"
@@ -14,7 +17,6 @@
 #include "music.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
-#include "screen/text/lcd.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/analog.h"
 #include "target/drivers/input/buttons.h"
@@ -54,7 +56,19 @@ void CONFIG_ReadDisplay(void) {}
 void CONFIG_ReadLang(u8) {}
 
 // Storage
-void SPIFlash_Init(void) {}
+// Until the flash driver exists, set up the SPI1 bus it owns and shares
+// with the display chip.
+void SPIFlash_Init(void) {
+    rcc_periph_clock_enable(RCC_GPIOA);
+    rcc_periph_clock_enable(RCC_SPI1);
+    gpio_set_mode(GPIOA, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_ALTFN_PUSHPULL, GPIO5 | GPIO7);
+    gpio_set_mode(GPIOA, GPIO_MODE_INPUT, GPIO_CNF_INPUT_FLOAT, GPIO6);
+    spi_init_master(SPI1, SPI_CR1_BAUDRATE_FPCLK_DIV_8, SPI_CR1_CPOL_CLK_TO_0_WHEN_IDLE,
+                    SPI_CR1_CPHA_CLK_TRANSITION_1, SPI_CR1_DFF_8BIT, SPI_CR1_MSBFIRST);
+    spi_enable_software_slave_management(SPI1);
+    spi_set_nss_high(SPI1);
+    spi_enable(SPI1);
+}
 void SPIFlash_BlockWriteEnable(u8 enable) { placeholder_log.flash_write_enable = enable; }
 int FS_Init(void) { return 1; }
 tazu_FILE* tazu_fopen(const char*, const char*) { return nullptr; }
@@ -80,20 +94,7 @@ void PROTOCOL_Init(u8) {}
 void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
 void PROTOCOL_CheckDialogs(void) {}
 
-// Display and GUI
-void LCD_Init(void) {}
-void LCD_Clear(unsigned) {}
-unsigned LCD_SetFont(unsigned) { return 1; }
-void LCD_SetFontColor(u16) {}
-void LCD_Contrast(unsigned) {}
-void LCD_DrawUSBLogo(int, int) {}
-void SPITouch_Init(void) {}
-void VIDEO_Enable(int) {}
-void VIDEO_SetChannel(int) {}
-void VIDEO_Contrast(int) {}
-void VIDEO_Brightness(int) {}
-u8 VIDEO_GetStandard(void) { return 0xfe; }
-void VIDEO_SetStandard(u8) {}
+// GUI
 void GUI_HandleButtons(u8) {}
 void GUI_DrawScreen(void) {}
 void GUI_RefreshScreen(void) {}

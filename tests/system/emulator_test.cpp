@@ -1,29 +1,12 @@
 // tazu-emu as a user runs it: command line, exit statuses, repeatable runs.
-#include <array>
-#include <cstdio>
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include "support/emu_run.h"
 
 namespace {
 
-struct EmuRun {
-    int status;
-    std::string out;
-};
-
-EmuRun run_emu(const std::string& args) {
-    const std::string cmd = std::string(TAZU_EMU) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    EmuRun r{-1, {}};
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using qvtest::EmuRun;
+using qvtest::run_emu;
 
 TEST(Emulator, HeadlessRunPowersOffAndExitsZero) {
     const EmuRun r = run_emu("--headless --until 1.5");

@@ -1,0 +1,67 @@
+#include "catalogue.h"
+
+#include <cstring>
+
+namespace emu {
+namespace {
+
+constexpr OptionDoc kOptions[] = {
+    {"--image", OptionDoc::Value, "FILE",
+     "the volume (the flash chip's backing file, a FAT image); a missing file is created from the default volume"},
+    {"--flash-id", OptionDoc::Value, "HEX", "the flash chip's JEDEC id (default EF4017, 8 MB)"},
+    {"--uid", OptionDoc::Value, "HEX", "the 96-bit unique device id, 24 hex digits (default 0033002a3436510b38373632)"},
+    {"--headless", OptionDoc::Flag, nullptr, "no terminal UI; virtual time runs as fast as the host allows"},
+    {"--until", OptionDoc::Value, "SECONDS", "turn the power switch off at this virtual time (normal shutdown follows)"},
+    {"--script", OptionDoc::Value, "FILE", "scripted actions (see SCRIPT below)"},
+    {"--screen", OptionDoc::Output, "FILE", "screen dumps: at each 'screen' action and when the run ends"},
+    {"--vcd", OptionDoc::Output, "FILE", "Value Change Dump of the module port, SPI buses and buzzer pins"},
+    {"--uart-log", OptionDoc::Output, "FILE", "line settings and transmitted bytes of the module-port UART"},
+    {"--radio-log", OptionDoc::Output, "FILE", "a line per radio packet on air"},
+    {"--channels-log", OptionDoc::Output, "FILE", "a line per mixer pass: time in us and the 16 channel values"},
+    {"--audio", OptionDoc::Output, "FILE", "WAV recording of the buzzer"},
+    {"--help", OptionDoc::Flag, nullptr, "show this help"},
+};
+
+constexpr ActionDoc kActions[] = {
+    {"press", "BUTTON", "hold a button down"},
+    {"release", "BUTTON", "let a button go"},
+    {"tap", "BUTTON [SECONDS]", "press, then release after SECONDS (default 0.1)"},
+    {"stick", "NAME PERCENT", "move a stick axis or the knob, -100 to 100 (+100 right, up, clockwise)"},
+    {"switch", "NAME POSITION", "set a switch to position 0, 1 or 2 as it has them"},
+    {"battery", "MILLIVOLTS", "set the battery voltage"},
+    {"power", "off|on", "the power switch"},
+    {"ppm-in", "CENTRE_US,...|off", "a trainer PPM stream on the trainer port (22.5 ms frames), or none"},
+    {"usb", "attach|detach", "a simulated computer on the USB port"},
+    {"screen", "", "append the screen to --screen"},
+    {"log", "TEXT", "a marker line in every log"},
+};
+
+constexpr const char* kButtons[] = {
+    "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+", "TRIMRH-",
+    "TRIMRH+", "LEFT",    "RIGHT",   "DOWN",    "UP",      "ENTER",   "EXIT",
+};
+constexpr const char* kSticks[] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H", "AUX2"};
+constexpr const char* kSwitches[] = {"HOLD", "TRN", "FMODE", "MIX", "GEAR", "AIL_DR", "SWA", "SWB"};
+
+}  // namespace
+
+std::span<const OptionDoc> option_docs() { return kOptions; }
+std::span<const ActionDoc> action_docs() { return kActions; }
+
+const OptionDoc* find_option_doc(const char* name) {
+    for (const OptionDoc& o : kOptions)
+        if (!std::strcmp(o.name, name)) return &o;
+    return nullptr;
+}
+
+const ActionDoc* find_action_doc(const char* lower_name) {
+    for (const ActionDoc& a : kActions)
+        if (!std::strcmp(a.name, lower_name)) return &a;
+    return nullptr;
+}
+
+std::span<const char* const> button_names() { return kButtons; }
+std::span<const char* const> stick_names() { return kSticks; }
+std::span<const char* const> switch_names() { return kSwitches; }
+
+}  // namespace emu

@@ -1,0 +1,55 @@
+// --help: options, script language, outputs, keys and exit statuses.
+#include <string>
+
+#include "catalogue.h"
+#include "options.h"
+#include "tui/keymap.h"
+
+namespace emu {
+namespace {
+
+std::string column(std::string left, size_t width) {
+    if (left.size() < width) left.resize(width, ' ');
+    else left += "  ";
+    return left;
+}
+
+std::string names(std::span<const char* const> list) {
+    std::string s;
+    for (const char* n : list) s += std::string(" ") + n;
+    return s;
+}
+
+}  // namespace
+
+std::string usage() {
+    std::string s =
+        "usage: tazu-emu [OPTIONS]\n"
+        "Runs the Quorvanel transmitter firmware over a simulated tazu transmitter:\n"
+        "in a terminal UI paced to the wall clock, or --headless as fast as the host allows.\n\n"
+        "OPTIONS\n";
+    for (const OptionDoc& o : option_docs())
+        s += column(std::string("  ") + o.name + (o.arg ? std::string(" ") + o.arg : ""), 24) + o.help + "\n";
+    s += "\nSCRIPT (--script FILE): one 'TIME ACTION ARGS...' a line; TIME is seconds since\n"
+         "power-on (1.25) or +SECONDS after the previous line; '#' starts a comment;\n"
+         "action names are case-insensitive. Actions:\n";
+    for (const ActionDoc& a : action_docs())
+        s += column(std::string("  ") + a.name + (*a.args ? std::string(" ") + a.args : ""), 30) + a.help + "\n";
+    s += "  BUTTON:" + names(button_names()) + "\n";
+    s += "  stick NAME:" + names(stick_names()) + "\n";
+    s += "  switch NAME:" + names(switch_names()) + "\n";
+    s += "\nOUTPUTS\n"
+         "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the display\n"
+         "    chip shows them (a double-height row appears on both its lines).\n"
+         "  Every text output gets '# TIME_US log TEXT' for a 'log' action.\n"
+         "\nKEYS (terminal UI)\n" +
+         tui::keymap_help() +
+         "\nEXIT STATUS\n"
+         "  0 after a normal power-off (the firmware released the power latch)\n"
+         "  1 for an unreadable image or a firmware fault (the message says which)\n"
+         "  2 for bad options or a bad script (the message names the option or the line;\n"
+         "    nothing is written)\n";
+    return s;
+}
+
+}  // namespace emu

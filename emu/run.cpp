@@ -1,0 +1,84 @@
+#include "run.h"
+
+#include <cstdarg>
+#include <unistd.h>
+
+#include "catalogue.h"
+#include "sim/board.h"
+
+namespace emu {
+namespace {
+constexpr sim::Time kShutdownGrace = sim::ms(10000);
+}
+
+bool Output::open(const std::string& path) {
+    f_ = std::fopen(path.c_str(), "wb");
+    return f_ != nullptr;
+}
+
+void Output::close() {
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+}
+
+void Output::printf(const char* fmt, ...) {
+    if (!f_) return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(f_, fmt, ap);
+    va_end(ap);
+}
+
+void Output::write(const void* data, size_t n) {
+    if (f_) std::fwrite(data, 1, n, f_);
+}
+
+void Output::mark(sim::Time t, const std::string& text) {
+    if (!f_) return;
+    if (marker_) marker_(*this, t, text);
+    else printf("# %llu log %s\n", static_cast<unsigned long long>(t / 1000), text.c_str());
+}
+
+std::optional<std::string> Run::open_outputs() {
+    std::vector<std::string> created;
+    for (const OptionDoc& doc : option_docs()) {
+        const std::string* path = doc.kind == OptionDoc::Output ? value(doc.name) : nullptr;
+        if (!path) continue;
+        if (!outputs_[doc.name].open(*path)) {
+            close_outputs();
+            for (const std::string& p : created) unlink(p.c_str());
+            return std::string(doc.name) + ": cannot write '" + *path + "'";
+        }
+        created.push_back(*path);
+    }
+    return std::nullopt;
+}
+
+void Run::close_outputs() {
+    for (auto& [name, out] : outputs_) out.close();
+}
+
+void Run::mark(const std::string& text) {
+    for (auto& [name, out] : outputs_) out.mark(sim::mcu().now(), text);
+}
+
+void Run::power_off() {
+    sim::board().set_power_switch(false);
+    if (grace_.armed()) return;
+    grace_ = sim::mcu().sched.at(sim::mcu().now() + kShutdownGrace, [] {
+        sim::halt(1, "firmware fault: the power latch was not released after the power switch went off");
+    });
+}
+
+void Run::power_on() {
+    sim::mcu().sched.cancel(grace_);
+    sim::board().set_power_switch(true);
+}
+
+std::string seconds_text(sim::Time t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(t) / 1e9);
+    return buf;
+}
+
+}  // namespace emu

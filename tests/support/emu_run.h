@@ -1,0 +1,54 @@
+// Runs the tazu-emu binary as a user would and collects what it printed.
+#pragma once
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace qvtest {
+
+struct EmuRun {
+    int status;
+    std::string out;  // stdout and stderr
+};
+
+inline EmuRun run_emu(const std::string& args) {
+    const std::string cmd = std::string(TAZU_EMU) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    EmuRun r{-1, {}};
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A scratch directory for one test, removed with its files afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        char tmpl[] = "/tmp/qvtest-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+}  // namespace qvtest

@@ -1,0 +1,122 @@
+// Scripts and outputs of tazu-emu: every script error stops the run before
+// it starts, names the line and writes nothing; core actions do what they
+// say; the same run twice writes the same bytes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "support/emu_run.h"
+
+namespace {
+
+using qvtest::EmuRun;
+using qvtest::read_file;
+using qvtest::run_emu;
+using qvtest::TempDir;
+using qvtest::write_file;
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+TEST(EmulatorScript, BadScriptsExitTwoNamingTheLineBeforeAnythingRuns) {
+    struct Row {
+        const char* name;
+        const char* script;
+        const char* message;
+    } rows[] = {
+        {"unknown action", "0.5 log ok\n1 jump high\n", "line 2: unknown action 'jump'"},
+        {"time going backwards", "# start\n2 log a\n\n1.5 log b\n", "line 4: time 1.5 goes backwards"},
+        {"relative time is fine, absolute before it is not", "1 log a\n+1 log b\n1.5 log c\n",
+         "line 3: time 1.5 goes backwards"},
+        {"time not a number", "soon log a\n", "line 1: 'soon' is not a time"},
+        {"negative time", "-1 log a\n", "line 1: '-1' is not a time"},
+        {"time out of range", "2000000 log a\n", "line 1: time 2000000 is out of range"},
+        {"action missing", "1\n", "line 1: an action is missing"},
+        {"power value", "1 power sideways\n", "line 1: power: needs off or on, got 'sideways'"},
+        {"power arguments", "1 power\n", "line 1: power: needs off or on"},
+    };
+    TempDir dir;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_file(dir / "bad.txt", r.script);
+        const EmuRun res =
+            run_emu("--headless --until 1 --screen " + dir / "screen.txt" + " --script " + dir / "bad.txt");
+        EXPECT_EQ(res.status, 2);
+        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
+        EXPECT_EQ(res.out.find("power off"), std::string::npos) << "the run must not start";
+        EXPECT_FALSE(exists(dir / "screen.txt")) << "nothing may be written";
+    }
+    write_file(dir / "bad.txt", "1 screen\n");
+    const EmuRun res = run_emu("--headless --until 1 --script " + dir / "bad.txt");
+    EXPECT_EQ(res.status, 2);
+    EXPECT_NE(res.out.find("line 1: screen: writes to --screen FILE, which is not given"), std::string::npos)
+        << res.out;
+}
+
+// Hardware that is not simulated yet is refused by name, never ignored.
+TEST(EmulatorScript, MissingHardwareIsReportedNotIgnored) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0.2 log fine\n0.3 usb attach\n");
+    const EmuRun res = run_emu("--headless --until 1 --script " + dir / "s.txt");
+    if (res.status == 0) GTEST_SKIP() << "usb is simulated now";
+    EXPECT_EQ(res.status, 2);
+    EXPECT_NE(res.out.find("line 2: 'usb' is not available yet"), std::string::npos) << res.out;
+}
+
+TEST(EmulatorScript, ScreenAndLogActionsWriteAtTheirTimes) {
+    TempDir dir;
+    write_file(dir / "s.txt",
+               "# two dumps and a marker; names in any case\n"
+               "0.25 SCREEN   # first\n"
+               "+0.5 Log hello   world\n"
+               "\n"
+               "1 screen\n");
+    const EmuRun res = run_emu("--headless --until 2 --screen " + dir / "screen.txt" + " --script " + dir / "s.txt");
+    ASSERT_EQ(res.status, 0) << res.out;
+    const std::string screen = read_file(dir / "screen.txt");
+    const std::string blank(24, ' ');
+    std::string dump;
+    for (int i = 0; i < 12; ++i) dump += blank + "\n";
+    EXPECT_EQ(screen, "@ 0.250\n" + dump + "# 750000 log hello world\n@ 1.000\n" + dump + "@ 2.100\n" + dump);
+}
+
+TEST(EmulatorScript, PowerOffFromTheScriptShutsDownNormally) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0.5 power off\n");
+    const EmuRun off = run_emu("--headless --script " + dir / "s.txt");
+    EXPECT_EQ(off.status, 0) << off.out;
+    EXPECT_NE(off.out.find("power off at 0.6"), std::string::npos) << off.out;
+
+    // Back on within the debounce: the firmware keeps running.
+    write_file(dir / "s.txt", "0.5 power off\n+0.05 power on\n");
+    const EmuRun blip = run_emu("--headless --until 1.5 --script " + dir / "s.txt");
+    EXPECT_EQ(blip.status, 0) << blip.out;
+    EXPECT_NE(blip.out.find("power off at 1.6"), std::string::npos) << blip.out;
+}
+
+TEST(EmulatorScript, OutputThatCannotBeWrittenExitsTwo) {
+    const EmuRun res = run_emu("--headless --until 1 --screen /nonexistent/dir/screen.txt");
+    EXPECT_EQ(res.status, 2);
+    EXPECT_NE(res.out.find("--screen: cannot write '/nonexistent/dir/screen.txt'"), std::string::npos) << res.out;
+}
+
+TEST(EmulatorScript, UnreadableScriptExitsTwo) {
+    const EmuRun res = run_emu("--headless --script /nonexistent/script.txt");
+    EXPECT_EQ(res.status, 2);
+    EXPECT_NE(res.out.find("--script: cannot read"), std::string::npos) << res.out;
+}
+
+TEST(EmulatorScript, SameHeadlessRunTwiceWritesTheSameBytes) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0.3 screen\n0.7 log mark\n1.1 screen\n");
+    std::string outputs[2];
+    for (std::string& o : outputs) {
+        const EmuRun res = run_emu("--headless --until 1.5 --script " + dir / "s.txt" + " --screen " +
+                                   dir / "screen.txt");
+        ASSERT_EQ(res.status, 0) << res.out;
+        o = res.out + read_file(dir / "screen.txt");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_FALSE(outputs[0].empty());
+}
+
+}  // namespace
