@@ -114,7 +114,7 @@ void Usart::char_done() {
     // A DMA transfer is one frame: it ends when the line runs dry.
     if (frame_open_) {
         frame_open_ = false;
-        if (frame_fn_) frame_fn_(frame_start_, frame_);
+        for (const FrameFn& fn : frame_fns_) fn(frame_start_, frame_);
     }
     update_irq();
 }

@@ -52,7 +52,8 @@ class Usart {
 
     // Back door: a byte arrives on the receive line (it lands now).
     void receive(uint8_t byte);
-    void on_frame(FrameFn fn) { frame_fn_ = std::move(fn); }
+    // Adds a watcher of whole DMA transfers (the log, the UI, tests).
+    void on_frame(FrameFn fn) { frame_fns_.push_back(std::move(fn)); }
     void on_settings(SettingsFn fn) { settings_fn_ = std::move(fn); }
     // Told when the transmitter's ownership of the pin changes.
     void on_pin_owner(std::function<void()> fn) { pin_fn_ = std::move(fn); }
@@ -74,7 +75,7 @@ class Usart {
     std::vector<uint8_t> frame_;
     Time frame_start_ = 0;
     bool frame_open_ = false;
-    FrameFn frame_fn_;
+    std::vector<FrameFn> frame_fns_;
     SettingsFn settings_fn_;
     std::function<void()> pin_fn_;
 };

@@ -10,18 +10,9 @@
 #include "protocol/sbus_uart.h"
 #include "protocol/serial/channels11.h"
 #include "protocol/sumd_uart.h"
+#include "sim/wired_frames.h"
 
 namespace {
-
-// Reads channel `c` back out of an 11-bit field, bit by bit.
-u16 field11(const u8* field, int c) {
-    u16 v = 0;
-    for (int b = 0; b < 11; ++b) {
-        const int bit = 11 * c + b;
-        if (field[bit / 8] & (1u << (bit % 8))) v |= 1u << b;
-    }
-    return v;
-}
 
 class Frames : public ::testing::Test {
   protected:
@@ -65,7 +56,7 @@ TEST_F(Frames, Pack11PutsChannelOneInTheLowBitsAndCentresUnusedChannels) {
     SERIAL_Pack11(field, Channels, 8);
     const u16 want[16] = {192, 1792, 992, 1192, 792, 2047, 0, 1614,
                           992, 992, 992, 992, 992, 992, 992, 992};
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(field11(field, c), want[c]) << "channel " << c + 1;
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(sim::unpack11(field, c), want[c]) << "channel " << c + 1;
     EXPECT_EQ(field[SERIAL_CHANNEL_BYTES], 0x5a);
     // Channel 1 = 192 = 0b000'1100'0000: low byte first.
     EXPECT_EQ(field[0], 0xc0);
@@ -86,10 +77,10 @@ TEST_F(Frames, CrsfHeaderChannelsAndCrcFromTheTypeByteOn) {
     EXPECT_EQ(f[0], 0xEE);
     EXPECT_EQ(f[1], 0x18);
     EXPECT_EQ(f[2], 0x16);
-    EXPECT_EQ(field11(f + 3, 0), 192);
-    EXPECT_EQ(field11(f + 3, 1), 992);
-    EXPECT_EQ(field11(f + 3, 2), 1792);
-    for (int c = 8; c < 16; ++c) EXPECT_EQ(field11(f + 3, c), 992) << "channel " << c + 1;
+    EXPECT_EQ(sim::unpack11(f + 3, 0), 192);
+    EXPECT_EQ(sim::unpack11(f + 3, 1), 992);
+    EXPECT_EQ(sim::unpack11(f + 3, 2), 1792);
+    for (int c = 8; c < 16; ++c) EXPECT_EQ(sim::unpack11(f + 3, c), 992) << "channel " << c + 1;
     EXPECT_EQ(f[25], crsf_crc8(f + 2, 23));
 }
 
@@ -106,9 +97,9 @@ TEST_F(Frames, SbusStartFlagsAndEnd) {
     u8 f[SBUS_FRAME_LEN];
     SBUS_BuildFrame(f);
     EXPECT_EQ(f[0], 0x0F);
-    EXPECT_EQ(field11(f + 1, 0), 1792);
-    EXPECT_EQ(field11(f + 1, 1), 192);
-    for (int c = 8; c < 16; ++c) EXPECT_EQ(field11(f + 1, c), 992);
+    EXPECT_EQ(sim::unpack11(f + 1, 0), 1792);
+    EXPECT_EQ(sim::unpack11(f + 1, 1), 192);
+    for (int c = 8; c < 16; ++c) EXPECT_EQ(sim::unpack11(f + 1, c), 992);
     EXPECT_EQ(f[23], 0);
     EXPECT_EQ(f[24], 0);
 }

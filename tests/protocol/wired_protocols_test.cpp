@@ -10,6 +10,7 @@
 #include "protocol/crsf_uart.h"
 #include "protocol/sbus_uart.h"
 #include "protocol/sumd_uart.h"
+#include "sim/wired_frames.h"
 #include "support/board.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
@@ -83,15 +84,6 @@ class WiredPort : public qvtest::PoweredBoard {
     std::vector<Frame> frames;
 };
 
-u16 field11(const uint8_t* field, int c) {
-    u16 v = 0;
-    for (int b = 0; b < 11; ++b) {
-        const int bit = 11 * c + b;
-        if (field[bit / 8] & (1u << (bit % 8))) v |= 1u << b;
-    }
-    return v;
-}
-
 TEST_F(WiredPort, EachProtocolSendsWholeFramesAtItsPeriodWithItsLineSettings) {
     struct Line {
         u32 rate;
@@ -116,7 +108,13 @@ TEST_F(WiredPort, EachProtocolSendsWholeFramesAtItsPeriodWithItsLineSettings) {
         ASSERT_GE(frames.size(), 100000 / w.period_us - 1);
         // The first frame follows the start by the 1 ms wait and the 50 us lead.
         EXPECT_NEAR(static_cast<double>(frames[0].start - (now() - sim::ms(100))), 1050e3, 1e3);
-        for (const Frame& f : frames) EXPECT_EQ(f.bytes.size(), w.frame_len);
+        for (const Frame& f : frames) {
+            EXPECT_EQ(f.bytes.size(), w.frame_len);
+            const auto decoded = sim::decode_wired_frame(f.bytes);
+            ASSERT_TRUE(decoded);
+            EXPECT_STREQ(decoded->protocol, w.name);
+            EXPECT_EQ(decoded->percent[0], 0);
+        }
         for (sim::Time gap : frame_gaps()) EXPECT_EQ(gap, sim::us(w.period_us));
         stop(w.cmds);
         run_for(sim::ms(20));
@@ -134,7 +132,7 @@ TEST_F(WiredPort, CrsfFrameOnTheWireCarriesTheMixerOutputs) {
     const std::vector<uint8_t>& f = frames[1].bytes;
     EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.begin() + 3), (std::vector<uint8_t>{0xEE, 0x18, 0x16}));
     const u16 want[16] = {192, 992, 1792, 992, 992, 992, 992, 2047, 992, 992, 992, 992, 992, 992, 992, 992};
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(field11(f.data() + 3, c), want[c]) << "channel " << c + 1;
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(sim::unpack11(f.data() + 3, c), want[c]) << "channel " << c + 1;
     EXPECT_EQ(f[25], crsf_crc8(f.data() + 2, 23));
 }
 
