@@ -10,4 +10,26 @@ enum : u8 {
     BUT_LAST = 15,
 };
 
+enum ButtonFlags : u8 {
+    BUTTON_PRESS = 1,
+    BUTTON_RELEASE = 2,
+    BUTTON_LONGPRESS = 4,
+    BUTTON_HAD_LONGPRESS = 64,
+    BUTTON_PRIORITY = 128,
+};
+
+// One registration, owned by the registrant; the handler list links through it.
+struct buttonAction {
+    u32 button;
+    u8 flags;
+    unsigned (*callback)(u32 buttons, unsigned flags, void* data);
+    void* data;
+    struct buttonAction* next;
+};
+
+void BUTTON_RegisterCallback(struct buttonAction* action, u32 button, unsigned flags,
+                             unsigned (*callback)(u32 buttons, unsigned flags, void* data),
+                             void* data);
+void BUTTON_UnregisterCallback(struct buttonAction* action);
+void BUTTON_InterruptLongPress(void);
 void BUTTON_Handler(void);

@@ -1,11 +1,64 @@
-// The mixer engine: inputs, mixer lines and limits into the output channels.
+// The mixer engine: inputs, mixer lines, swash mix and limits into the
+// output channels; the mixer-line list; trims.
 #pragma once
 #include "common.h"
 #include "config/model.h"
 
-// The final output channels, +-10000 for +-100 %: what the protocols send.
-extern volatile s32 Channels[NUM_OUT_CHANNELS];
+// Which limit steps to apply.
+enum LimitMask : u8 {
+    APPLY_REVERSE = 1,
+    APPLY_LIMITS = 2,
+    APPLY_SAFETY = 4,
+    APPLY_SUBTRIM = 8,
+    APPLY_SCALAR = 16,
+    APPLY_SPEED = 128,
+    APPLY_ALL = 255,
+};
 
+extern s32 Channels[NUM_OUT_CHANNELS];  // final outputs, what protocols send
+extern s32 raw[NUM_SOURCES];            // per-source values of the last pass
+extern u32 mixer_period;                // ms between the last two passes
+extern u32 prev_calcchannels_ms;
+
+// Source number -> value in `values`, negated when inverted; 0 past the
+// table. A source is on when that value is above 0 (never source 0).
+s32 MIXER_SourceValue(const s32* values, unsigned src);
+bool MIXER_SourceIsOn(const s32* values, unsigned src);
+constexpr s32 MIXER_Saturate16(s32 v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
+
+// Evaluation.
 void MIXER_Init(void);
 void MIXER_CalcChannels(void);
-s32 MIXER_SourceAsBoolean(u8 src);
+void MIXER_EvalMixers(s32* values);
+void MIXER_ApplyMixer(struct Mixer* mixer, s32* values, const s32* orig);
+s32 MIXER_GetChannel(unsigned channel, unsigned flags);
+s32 MIXER_ApplyLimits(unsigned channel, struct Limit* limit, s32* values, s32* previous,
+                      unsigned flags);
+s32 MIXER_GetSourceVal(int idx, u32 opts);
+int MIXER_SourceAsBoolean(unsigned src);
+s32* MIXER_GetInputs(void);
+int MIXER_GetCachedInputs(s32* cache, unsigned threshold);
+s32 MIXER_GetChannelDisplayScale(unsigned channel);
+const char* MIXER_GetChannelDisplayFormat(unsigned channel);
+
+// The mixer-line list and the per-channel records.
+struct Mixer* MIXER_GetAllMixers(void);
+struct Limit* MIXER_GetLimit(int ch);
+int MIXER_GetMixers(int ch, struct Mixer* mixers, int count);
+int MIXER_SetMixers(struct Mixer* mixers, int count);
+void MIXER_ReorderMixers(struct Mixer* mixers, const u8* neworder, unsigned count);
+void MIXER_InitMixer(struct Mixer* mixer, unsigned ch);
+u8 MIXER_GetTemplate(int ch);
+void MIXER_SetTemplate(int ch, u8 value);
+const char* MIXER_TemplateName(unsigned template_type);
+const char* MIXER_SwashType(unsigned swash_type);
+void MIXER_SetDefaultLimit(struct Limit* limit);
+
+// Trims.
+struct Trim* MIXER_GetAllTrims(void);
+s8* MIXER_GetTrim(unsigned i);
+s32 MIXER_GetTrimValue(int i);
+s32 get_trim(unsigned src);
+unsigned MIXER_SourceHasTrim(unsigned src);
+void MIXER_RegisterTrimButtons(void);
+unsigned MIXER_UpdateTrim(u32 buttons, unsigned flags, void* data);

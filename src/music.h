@@ -29,3 +29,5 @@ enum Music : u8 {
 void SOUND_Init(void);
 u16 SOUND_Callback(void);
 void MUSIC_Play(Music music);
+void SOUND_SetFrequency(unsigned frequency, unsigned volume);
+void SOUND_StartWithoutVibrating(unsigned msec, u16 (*next_note_cb)(void));

@@ -28,12 +28,17 @@
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {8000, 0, 0, 0, 0, 1, {}, 0};
+PlaceholderLog placeholder_log = {8000, 0, 0, 0, 0, 1, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Sound
 void SOUND_Init(void) {}
 u16 SOUND_Callback(void) { return 0; }
 void MUSIC_Play(Music music) { ++placeholder_log.music_played[music]; }
+void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
+    placeholder_log.sound_frequency = frequency;
+    placeholder_log.sound_volume = volume;
+}
+void SOUND_StartWithoutVibrating(unsigned, u16 (*)(void)) { ++placeholder_log.beeps; }
 
 // Configuration records and files
 Transmitter_t Transmitter = {
@@ -78,15 +83,22 @@ int tazu_fputc(int c, tazu_FILE*) { return c; }
 // Inputs and mixing
 void CHAN_Init(void) {}
 void ADC_Filter(void) {}
+s32 CHAN_ReadInput(int channel) {
+    return channel > 0 && channel < 26 ? placeholder_log.inputs[channel] : 0;
+}
+s32 CHAN_ReadRawInput(int channel) { return CHAN_ReadInput(channel); }
 u16 PWR_ReadVoltage(void) { return placeholder_log.battery_mv; }
 void Initialize_ButtonMatrix(void) {}
 u32 ScanButtons(void) { return 0; }
 void BUTTON_Handler(void) {}
-void INPUT_CheckChanges(void) {}
-volatile s32 Channels[NUM_OUT_CHANNELS];
-void MIXER_Init(void) {}
-void MIXER_CalcChannels(void) {}
-s32 MIXER_SourceAsBoolean(u8) { return 0; }
+void BUTTON_RegisterCallback(buttonAction* action, u32 button, unsigned flags,
+                             unsigned (*callback)(u32, unsigned, void*), void* data) {
+    *action = {button, static_cast<u8>(flags), callback, data, nullptr};
+    placeholder_log.button_mask = button;
+    placeholder_log.button_flags = static_cast<u8>(flags);
+}
+void BUTTON_UnregisterCallback(buttonAction*) {}
+void BUTTON_InterruptLongPress(void) { ++placeholder_log.longpress_interrupts; }
 
 // Protocols and serial port
 void SPI_ProtoInit(void) {}
@@ -96,6 +108,19 @@ void PROTOCOL_CheckDialogs(void) {}
 
 // GUI
 void GUI_HandleButtons(u8) {}
+void GUI_HandleInput(int source, int) {
+    placeholder_log.gui_input_source = source;
+    ++placeholder_log.gui_inputs;
+}
+s32 GUI_TextSelectHelper(s32 value, s32 min, s32 max, s8 dir, u32 shortstep, u32 longstep,
+                         u8* changed) {
+    const s32 step = static_cast<s32>(dir == 1 || dir == -1 ? shortstep : longstep);
+    s32 next = value;
+    if (dir > 0 && value < max) next = value + step > max ? max : value + step;
+    if (dir < 0 && value > min) next = value - step < min ? min : value - step;
+    if (changed) *changed = next != value;
+    return next;
+}
 void GUI_DrawScreen(void) {}
 void GUI_RefreshScreen(void) {}
 

@@ -34,6 +34,9 @@ struct CountDownTimerSettings {
     u16 timeup_interval;
 };
 
+// One bit per source index 0..31.
+typedef u32 srcsize_t;
+
 constexpr int INP_HAS_CALIBRATION = 5;
 constexpr int MAX_MODULES = 6;
 
@@ -55,7 +58,7 @@ struct Transmitter_t {
     u8 volume;
     u8 module_poweramp;
     u8 vibration_state;
-    u8 ignore_src;
+    srcsize_t ignore_src;  // bit n: source n is absent
     u32 ignore_buttons;
     mcu_pin module_enable[MAX_MODULES];
     u8 module_config[MAX_MODULES];

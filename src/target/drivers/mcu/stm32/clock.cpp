@@ -102,6 +102,12 @@ void CLOCK_RunMixer(void) {
 
 void CLOCK_StartMixer(void) { mixer_sync = MIX_TIMER; }
 
+// A pass requested while held stays pending and runs at the release.
+void CLOCK_HoldMixer(u8 hold) {
+    if (hold) nvic_disable_irq(NVIC_EXTI1_IRQ);
+    else nvic_enable_irq(NVIC_EXTI1_IRQ);
+}
+
 void CLOCK_StartWatchdog(void) {
     iwdg_set_period_ms(kHardWatchdogMs);
     iwdg_start();

@@ -34,6 +34,8 @@ void CLOCK_StartTimer(unsigned us, u16 (*cb)(void));
 void CLOCK_StopTimer(void);
 void CLOCK_RunMixer(void);
 void CLOCK_StartMixer(void);
+// Keeps mixer passes off while thread mode rewrites what a pass reads.
+void CLOCK_HoldMixer(u8 hold);
 void CLOCK_StartWatchdog(void);
 void CLOCK_ResetWatchdog(void);
 void _usleep(u32 x);
