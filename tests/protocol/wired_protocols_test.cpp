@@ -12,6 +12,7 @@
 #include "protocol/sumd_uart.h"
 #include "sim/wired_frames.h"
 #include "support/board.h"
+#include "support/mixer_lines.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"
@@ -48,7 +49,7 @@ class WiredPort : public qvtest::PoweredBoard {
         UART_Initialize();
         Model = {};
         Model.num_channels = 8;
-        for (auto& c : Channels) c = 0;
+        MIXER_Init();
         usart().on_frame([this](sim::Time t, const std::vector<uint8_t>& b) { frames.push_back({t, b}); });
     }
     static sim::Usart& usart() { return mcu().usart1; }
@@ -121,19 +122,39 @@ TEST_F(WiredPort, EachProtocolSendsWholeFramesAtItsPeriodWithItsLineSettings) {
     }
 }
 
-TEST_F(WiredPort, CrsfFrameOnTheWireCarriesTheMixerOutputs) {
-    Channels[0] = -10000;
-    Channels[2] = 10000;
-    Channels[7] = 15000;
-    Channels[8] = 10000;  // beyond the model's 8 channels
-    start(CRSF_Cmds);
-    run_for(sim::ms(6));
-    ASSERT_EQ(frames.size(), 2u);
+// Full deflection at the +-150 % end points stays at the ends of the field.
+TEST_F(WiredPort, ElevenBitFramesCarryTheMixerOutputsLimitedToTheField) {
+    qvtest::open_limits();
+    qvtest::fixed_output(0, -100);
+    qvtest::fixed_output(2, 100);
+    qvtest::fixed_output(6, -150);
+    qvtest::fixed_output(7, 150);
+    qvtest::fixed_output(8, 100);  // beyond the model's 8 channels
+    const u16 want[16] = {192, 992, 1792, 992, 992, 992, 0, 2047, 992, 992, 992, 992, 992, 992, 992, 992};
+    for (size_t p = 0; p < 2; ++p) {
+        const Wired& w = kProtocols[p];
+        SCOPED_TRACE(w.name);
+        frames.clear();
+        start(w.cmds);
+        run_for(sim::us(w.period_us + 5000));
+        ASSERT_EQ(frames.size(), 2u);
+        const auto decoded = sim::decode_wired_frame(frames[1].bytes);
+        ASSERT_TRUE(decoded);
+        for (int c = 0; c < 16; ++c) EXPECT_EQ(decoded->values[c], want[c]) << "channel " << c + 1;
+        stop(w.cmds);
+    }
     const std::vector<uint8_t>& f = frames[1].bytes;
-    EXPECT_EQ(std::vector<uint8_t>(f.begin(), f.begin() + 3), (std::vector<uint8_t>{0xEE, 0x18, 0x16}));
-    const u16 want[16] = {192, 992, 1792, 992, 992, 992, 992, 2047, 992, 992, 992, 992, 992, 992, 992, 992};
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(sim::unpack11(f.data() + 3, c), want[c]) << "channel " << c + 1;
+    EXPECT_EQ(f[24], 0);  // SBUS end byte
+}
+
+TEST_F(WiredPort, CrsfCrcCoversTypeAndChannelsOnly) {
+    qvtest::fixed_output(0, 50);
+    start(CRSF_Cmds);
+    run_for(sim::ms(2));
+    ASSERT_EQ(frames.size(), 1u);
+    const std::vector<uint8_t>& f = frames[0].bytes;
     EXPECT_EQ(f[25], crsf_crc8(f.data() + 2, 23));
+    EXPECT_NE(f[25], crsf_crc8(f.data(), 25));
 }
 
 TEST_F(WiredPort, CrsfOptionsPickTheRateAndTheDuplex) {
