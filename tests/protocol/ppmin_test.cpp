@@ -4,7 +4,10 @@
 
 #include "cm3/timer.h"
 #include "config/model.h"
+#include "inputs.h"
+#include "mixer.h"
 #include "support/board.h"
+#include "support/mixer_lines.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -128,6 +131,47 @@ TEST_F(PpmIn, StopDropsTheLockAndIgnoresFurtherEdges) {
     EXPECT_EQ(ppmSync, 0);
     EXPECT_EQ(dispatches(qvtest::kVecExti9_5), edges);
     expect_channels_near(channels(), std::vector<s32>(MAX_PPM_IN_CHANNELS, 0));
+}
+
+// The trainer's channels reach the outputs through the mixer, from the 5 ms
+// tick, in each of the three modes.
+TEST_F(PpmIn, MixerUsesTheDecodedChannelsInEachTrainerMode) {
+    constexpr u8 kSwitchChannel = 15;  // output 16 acts as the trainer switch
+    struct Row {
+        const char* name;
+        PPMInMode mode;
+        int switch_percent;
+        u8 src;  // what drives output 1
+        s8 map0, map1;
+        s32 expected;
+    } rows[] = {
+        {"Channel: trainer 1 replaces output 1", PPM_IN_TRAIN1, 100, 0, 0, -1, 10000},
+        {"Channel, switch off: the model's own line", PPM_IN_TRAIN1, -100, 0, 0, -1, -5000},
+        {"Stick: trainer 2 replaces input 1", PPM_IN_TRAIN2, 100, 1, -1, 1, -10000},
+        {"Stick, switch off: input 1 as it is", PPM_IN_TRAIN2, -100, 1, -1, 1, 0},
+        {"Extend: trainer 3 as a source", PPM_IN_SOURCE, -100, SRC_PPM_FIRST + 2, -1, -1, 5000},
+    };
+    trainer().set_channels({1900, 1100, 1700, 1500, 1500, 1500, 1500, 1500});
+    run_to_frame(6);
+    ASSERT_EQ(ppmSync, 1);
+    CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);
+    CLOCK_StartMixer();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (Mixer& m : Model.mixers) m = {};
+        qvtest::open_limits();
+        if (r.src) qvtest::add_line(r.src, 0);
+        else qvtest::fixed_output(0, -50);
+        qvtest::fixed_output(kSwitchChannel, r.switch_percent);
+        Model.ppmin_mode = r.mode;
+        Model.train_sw = SRC_CHANNEL_FIRST + kSwitchChannel;
+        Model.num_ppmin_channels = 8;
+        for (s8& m : Model.ppm_map) m = -1;
+        Model.ppm_map[0] = r.map0;
+        Model.ppm_map[1] = r.map1;
+        run_for(sim::ms(20));
+        EXPECT_NEAR(Channels[0], r.expected, kOneCount);
+    }
 }
 
 }  // namespace
