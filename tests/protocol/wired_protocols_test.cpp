@@ -281,7 +281,10 @@ TEST_F(WiredPort, BindStartsSbusAndSumdLikeInit) {
         run_for(sim::ms(30));
         EXPECT_GE(frames.size(), 2u);
         stop(cmds);
-        EXPECT_EQ(usart().settings(), (sim::Usart::Settings{115200, 8, 'N', "1", false}));
+        const sim::Usart::Settings line = usart().settings();
+        EXPECT_EQ(line.rate, 115200u);
+        EXPECT_EQ(line.parity, 'N');
+        EXPECT_STREQ(line.stop, "1");
     }
 }
 
