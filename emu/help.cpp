@@ -1,4 +1,5 @@
 // --help: options, script language, outputs, keys and exit statuses.
+#include <algorithm>
 #include <string>
 
 #include "catalogue.h"
@@ -8,10 +9,30 @@
 namespace emu {
 namespace {
 
-std::string column(std::string left, size_t width) {
+constexpr size_t kWidth = 80;
+
+// "left   help", the help wrapped at word boundaries under its column.
+std::string column(std::string left, size_t width, const std::string& help) {
     if (left.size() < width) left.resize(width, ' ');
     else left += "  ";
-    return left;
+    const size_t indent = left.size();
+    std::string out = left;
+    size_t col = indent;
+    for (size_t i = 0; i < help.size();) {
+        const size_t end = std::min(help.find(' ', i), help.size());
+        const std::string word = help.substr(i, end - i);
+        if (col > indent && col + 1 + word.size() > kWidth) {
+            out += "\n" + std::string(indent, ' ');
+            col = indent;
+        } else if (col > indent) {
+            out += ' ';
+            ++col;
+        }
+        out += word;
+        col += word.size();
+        i = end + 1;
+    }
+    return out + "\n";
 }
 
 std::string names(std::span<const char* const> list) {
@@ -25,22 +46,22 @@ std::string names(std::span<const char* const> list) {
 std::string usage() {
     std::string s =
         "usage: tazu-emu [OPTIONS]\n"
-        "Runs the Quorvanel transmitter firmware over a simulated tazu transmitter:\n"
-        "in a terminal UI paced to the wall clock, or --headless as fast as the host allows.\n\n"
+        "Runs the Quorvanel transmitter firmware over a simulated tazu transmitter: in a\n"
+        "terminal UI paced to the wall clock, or --headless as fast as the host allows.\n\n"
         "OPTIONS\n";
     for (const OptionDoc& o : option_docs())
-        s += column(std::string("  ") + o.name + (o.arg ? std::string(" ") + o.arg : ""), 24) + o.help + "\n";
+        s += column(std::string("  ") + o.name + (o.arg ? std::string(" ") + o.arg : ""), 24, o.help);
     s += "\nSCRIPT (--script FILE): one 'TIME ACTION ARGS...' a line; TIME is seconds since\n"
          "power-on (1.25) or +SECONDS after the previous line; '#' starts a comment;\n"
          "action names are case-insensitive. Actions:\n";
     for (const ActionDoc& a : action_docs())
-        s += column(std::string("  ") + a.name + (*a.args ? std::string(" ") + a.args : ""), 30) + a.help + "\n";
-    s += "  BUTTON:" + names(button_names()) + "\n";
+        s += column(std::string("  ") + a.name + (*a.args ? std::string(" ") + a.args : ""), 30, a.help);
+    s += column("  BUTTON:", 10, names(button_names()).substr(1));
     s += "  stick NAME:" + names(stick_names()) + "\n";
     s += "  switch NAME:" + names(switch_names()) + "\n";
     s += "\nOUTPUTS\n"
-         "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the display\n"
-         "    chip shows them (a double-height row appears on both its lines).\n"
+         "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the\n"
+         "    display chip shows them (a double-height row appears on both its lines).\n"
          "  Every text output gets '# TIME_US log TEXT' for a 'log' action.\n"
          "\nKEYS (terminal UI)\n" +
          tui::keymap_help() +

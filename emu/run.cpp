@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <unistd.h>
 
 #include "catalogue.h"
@@ -9,6 +10,11 @@
 namespace emu {
 namespace {
 constexpr sim::Time kShutdownGrace = sim::ms(10000);
+
+// Markers in the formats that are not line logs: a VCD comment, nothing in
+// a WAV file.
+void vcd_marker(Output& out, sim::Time, const std::string& text) { out.printf("$comment log %s $end\n", text.c_str()); }
+void no_marker(Output&, sim::Time, const std::string&) {}
 }
 
 bool Output::open(const std::string& path) {
@@ -44,7 +50,10 @@ std::optional<std::string> Run::open_outputs() {
     for (const OptionDoc& doc : option_docs()) {
         const std::string* path = doc.kind == OptionDoc::Output ? value(doc.name) : nullptr;
         if (!path) continue;
-        if (!outputs_[doc.name].open(*path)) {
+        Output& out = outputs_[doc.name];
+        if (!std::strcmp(doc.name, "--vcd")) out.set_marker(vcd_marker);
+        if (!std::strcmp(doc.name, "--audio")) out.set_marker(no_marker);
+        if (!out.open(*path)) {
             close_outputs();
             for (const std::string& p : created) unlink(p.c_str());
             return std::string(doc.name) + ": cannot write '" + *path + "'";

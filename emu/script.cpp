@@ -66,10 +66,9 @@ std::optional<std::string> parse_script(const std::string& text, const Options& 
         sim::Time at = 0;
         if (auto e = parse_time(words[0], prev, at)) return where + *e;
         words.erase(words.begin());
-        Parsed p = parse_action(words, opt);
+        Parsed p = parse_action(std::move(words), opt);
         if (!p.error.empty()) return where + p.error;
-        words[0] = lower(words[0]);
-        out.push_back({at, n, std::move(words), std::move(p.step)});
+        out.push_back({at, std::move(p.step)});
         prev = at;
     }
     return std::nullopt;

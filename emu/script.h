@@ -11,8 +11,6 @@ namespace emu {
 
 struct ScriptStep {
     sim::Time at;
-    int line;
-    Args words;  // the action name (lower case) and its arguments
     Step step;
 };
 

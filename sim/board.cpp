@@ -9,7 +9,13 @@ std::unique_ptr<Board> g_board;
 constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1, kModulePortPin = 9;
 }  // namespace
 
-Board::Board(Mcu& m) : trainer(m.sched, m.gpio[0], kModulePortPin), display(m.gpio[0], m.gpio[1]), mcu_(m) {
+Board::Board(Mcu& m)
+    : trainer(m.sched, m.gpio[0], kModulePortPin),
+      display(m.gpio[0], m.gpio[1]),
+      mcu_(m),
+      analog_(m.adc1),
+      switches_(m.gpio[1], m.gpio[2]),
+      matrix_(m.gpio[1], m.gpio[2]) {
     mcu_.spi1.attach(display, mcu_.gpio[1], 0);
     mcu_.gpio[0].drive(kSwitchPin, false);
     mcu_.gpio[0].listen([this](int pin, bool level) {
@@ -34,6 +40,14 @@ int Board::backlight_level() const {
     case GpioPort::Kind::AltFn: return static_cast<int>(std::lround(mcu_.tim3.pwm_duty(3) * 10));
     default: return 0;
     }
+}
+
+int Board::switch_positions(Switch s) const {
+    return s == Switch::SwA || s == Switch::SwB ? matrix_.positions(s) : SwitchPanel::positions(s);
+}
+
+bool Board::set_switch(Switch s, int position) {
+    return s == Switch::SwA || s == Switch::SwB ? matrix_.set(s, position) : switches_.set(s, position);
 }
 
 Board& board() { return *g_board; }

@@ -3,9 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "sim/analog_inputs.h"
+#include "sim/button_matrix.h"
+#include "sim/controls.h"
 #include "sim/ia9211.h"
 #include "sim/mcu.h"
 #include "sim/ppm_source.h"
+#include "sim/switch_panel.h"
 
 namespace sim {
 
@@ -26,8 +30,23 @@ class Board {
 
     Ia9211 display;  // the character screen on SPI1, chip select PB0
 
+    // The user's controls.
+    void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }
+    void set_battery_mv(unsigned mv) { analog_.set_battery_mv(mv); }
+    void press(Button b) { matrix_.press(b); }
+    void release(Button b) { matrix_.release(b); }
+    // Positions of a switch as fitted; 0 for an absent add-on switch.
+    int switch_positions(Switch s) const;
+    // False (nothing changes) for a position the switch does not have.
+    bool set_switch(Switch s, int position);
+    // Which add-on switches are fitted (two 3-position ones unless told).
+    void fit_addon_switches(AddonSwitches kind) { matrix_.fit(kind); }
+
   private:
     Mcu& mcu_;
+    AnalogInputs analog_;
+    SwitchPanel switches_;
+    ButtonMatrix matrix_;
     bool switch_on_ = true;
     bool latched_ = false;
 };

@@ -14,12 +14,18 @@ void GpioPort::configure(uint8_t mode, uint8_t cnf, uint16_t pins) {
         else open_drain_ &= ~(1u << p);
     }
     update(before);
+    mcu_wrote();
 }
 
 void GpioPort::write_odr(uint16_t value) {
     const uint16_t before = levels();
     odr_ = value;
     update(before);
+    mcu_wrote();
+}
+
+void GpioPort::mcu_wrote() {
+    for (auto& w : writers_) w();
 }
 
 void GpioPort::drive(int pin, bool level) {

@@ -25,9 +25,18 @@ class GpioPort {
     void set_af_level(int pin, bool level);
     bool level(int pin) const;
     void listen(Listener l) { listeners_.push_back(std::move(l)); }
+    // Told after every change the MCU makes (configuration or output latch),
+    // whether or not a level changed: for wiring that follows what the MCU
+    // drives rather than what the pins read.
+    void on_mcu_write(std::function<void()> fn) { writers_.push_back(std::move(fn)); }
+    // The MCU itself pulls the pin low (an output with its latch at 0).
+    bool mcu_drives_low(int pin) const {
+        return (kind_[pin] == Kind::Output) && !(odr_ & (1u << pin));
+    }
 
   private:
     void update(uint16_t before);
+    void mcu_wrote();
     uint16_t levels() const;
     Kind kind_[16] = {Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,
                       Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,
@@ -39,6 +48,7 @@ class GpioPort {
     uint16_t drive_level_ = 0;
     uint16_t af_level_ = 0;
     std::vector<Listener> listeners_;
+    std::vector<std::function<void()>> writers_;
 };
 
 }  // namespace sim

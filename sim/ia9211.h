@@ -44,7 +44,6 @@ class Ia9211 : public SpiDevice {
     uint8_t code(int row, int col) const { return ram_[row][col]; }
     bool white(int row, int col) const { return white_[row][col]; }
     bool double_height(int row) const { return double_[row]; }
-    uint16_t address() const { return addr_; }
     bool overlay_video() const { return overlay_video_; }  // last 0x41 / 0x45
     bool video_enable_pin() const;                         // PB9
     int video_channel() const;                             // 0..7 from the pins

@@ -79,6 +79,7 @@ Spi& Mcu::spi(uint32_t base) {
 void Mcu::advance_to(Time t) {
     if (t <= sched.now()) return;
     if (pacer) pacer(t);
+    adc1.catch_up(t);
     sched.set_now(t);
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "sim/adc.h"
 #include "sim/dma.h"
 #include "sim/exti.h"
 #include "sim/gpio.h"
@@ -72,6 +73,7 @@ class Mcu {
     Timer tim1, tim2, tim3, tim4, tim6;
     SysTick systick{*this};
     Dma dma1{*this};
+    Adc adc1{*this};
     Spi spi1{*this, [this] { return apb2_hz; }};
     Spi spi2{*this, [this] { return apb1_hz; }};
     Iwdg iwdg{*this};
@@ -82,6 +84,7 @@ class Mcu {
     uint32_t sysclk_hz = 8000000, apb1_hz = 8000000, apb2_hz = 8000000;
     uint32_t apb1_timer_hz() const { return apb1_hz == sysclk_hz ? apb1_hz : 2 * apb1_hz; }
     uint8_t sysclk_source = 0;
+    uint32_t adc_prescaler = 2;  // PCLK2 divider (ADCPRE)
     uint32_t clock_enables[3] = {0x14, 0, 0};  // AHBENR, APB2ENR, APB1ENR
     uint32_t vtor = 0;
     bool sleeponexit = false;

@@ -1,4 +1,4 @@
-// Debounced button events for the registered handlers.
+// Debounced button events for an ordered list of registered handlers.
 #pragma once
 #include "common.h"
 
@@ -15,21 +15,25 @@ enum ButtonFlags : u8 {
     BUTTON_RELEASE = 2,
     BUTTON_LONGPRESS = 4,
     BUTTON_HAD_LONGPRESS = 64,
-    BUTTON_PRIORITY = 128,
+    BUTTON_PRIORITY = 128,  // registration only: ask this handler first
 };
 
 // One registration, owned by the registrant; the handler list links through it.
 struct buttonAction {
     u32 button;
     u8 flags;
+    // Non-zero when the event is handled.
     unsigned (*callback)(u32 buttons, unsigned flags, void* data);
     void* data;
-    struct buttonAction* next;
+    buttonAction* next;
 };
 
-void BUTTON_RegisterCallback(struct buttonAction* action, u32 button, unsigned flags,
-                             unsigned (*callback)(u32 buttons, unsigned flags, void* data),
-                             void* data);
-void BUTTON_UnregisterCallback(struct buttonAction* action);
+extern buttonAction* buttonHEAD;
+extern buttonAction* buttonPressed;
+extern u8 interrupt_longpress;
+
+void BUTTON_RegisterCallback(buttonAction* action, u32 button, unsigned flags,
+                             unsigned (*callback)(u32 buttons, unsigned flags, void* data), void* data);
+void BUTTON_UnregisterCallback(buttonAction* action);
 void BUTTON_InterruptLongPress(void);
 void BUTTON_Handler(void);

@@ -8,7 +8,7 @@
 #include "config/tx.h"
 #include "gui/gui.h"
 #include "misc/printf.h"
-#include "target/drivers/input/analog.h"
+#include "target/drivers/input/channels.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "curves.h"
 #include "inputs.h"
-#include "target/drivers/input/analog.h"
+#include "target/drivers/input/channels.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/tx/tazu/common/ppmin.h"
 

@@ -1,7 +1,6 @@
 // Stand-ins for the subsystems that are not built yet (see placeholders.h).
 #include "placeholders.h"
 
-#include "buttons.h"
 #include "cm3/cortex.h"
 #include "cm3/gpio.h"
 #include "cm3/rcc.h"
@@ -18,8 +17,6 @@
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
 #include "target/drivers/filesystems/file.h"
-#include "target/drivers/input/analog.h"
-#include "target/drivers/input/buttons.h"
 #include "target/drivers/mcu/stm32/fault.h"
 #include "target/drivers/storage/spi_flash.h"
 #include "target/drivers/usb/usb.h"
@@ -28,7 +25,7 @@
 #include "telemetry.h"
 #include "timer.h"
 
-PlaceholderLog placeholder_log = {8000, 0, 0, 0, 0, 1, {}, 0, {}, 0, 0, 0, 0, 0, 0, 0, 0};
+PlaceholderLog placeholder_log = {.flash_write_enable = 1};
 
 // Sound
 void SOUND_Init(void) {}
@@ -79,26 +76,6 @@ int FS_Init(void) { return 1; }
 tazu_FILE* tazu_fopen(const char*, const char*) { return nullptr; }
 int tazu_fclose(tazu_FILE*) { return 0; }
 int tazu_fputc(int c, tazu_FILE*) { return c; }
-
-// Inputs and mixing
-void CHAN_Init(void) {}
-void ADC_Filter(void) {}
-s32 CHAN_ReadInput(int channel) {
-    return channel > 0 && channel < 26 ? placeholder_log.inputs[channel] : 0;
-}
-s32 CHAN_ReadRawInput(int channel) { return CHAN_ReadInput(channel); }
-u16 PWR_ReadVoltage(void) { return placeholder_log.battery_mv; }
-void Initialize_ButtonMatrix(void) {}
-u32 ScanButtons(void) { return 0; }
-void BUTTON_Handler(void) {}
-void BUTTON_RegisterCallback(buttonAction* action, u32 button, unsigned flags,
-                             unsigned (*callback)(u32, unsigned, void*), void* data) {
-    *action = {button, static_cast<u8>(flags), callback, data, nullptr};
-    placeholder_log.button_mask = button;
-    placeholder_log.button_flags = static_cast<u8>(flags);
-}
-void BUTTON_UnregisterCallback(buttonAction*) {}
-void BUTTON_InterruptLongPress(void) { ++placeholder_log.longpress_interrupts; }
 
 // Protocols and serial port
 void SPI_ProtoInit(void) {}

@@ -58,7 +58,7 @@ std::string describe(const Key& k) {
                std::to_string(std::abs(k.step)) + "%";
     case Key::Centre: return "centre the four stick axes";
     case Key::Switch: return std::string("switch ") + switch_names()[k.index] + " to its next position";
-    case Key::Power: return "power switch off: the firmware saves and shuts down, then the emulator exits";
+    case Key::Power: return "power switch off: the firmware saves and shuts down; then exit";
     }
     return {};
 }

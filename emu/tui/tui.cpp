@@ -15,10 +15,8 @@
 #include "emu/run.h"
 #include "emu/script.h"
 #include "keymap.h"
+#include "readouts.h"
 #include "sim/board.h"
-
-// The mixer's output; absent (null) until the firmware has a mixer.
-extern int32_t Channels[16] __attribute__((weak));
 
 namespace emu::tui {
 namespace {
@@ -98,12 +96,8 @@ void draw_controls() {
 
 void draw_channels() {
     mvaddstr(1, kChannelCol, "Channels");
-    for (int ch = 0; ch < 16; ++ch) {
-        if (!Channels) {
-            mvprintw(2 + ch, kChannelCol, "CH%-2d (no mixer yet)", ch + 1);
-            continue;
-        }
-        const int v = std::max(-10000, std::min(10000, static_cast<int>(Channels[ch])));
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const int v = std::max(-10000, std::min(10000, static_cast<int>(channel_value(ch))));
         char bar[] = "[          |          ]";
         const int n = (std::abs(v) + 500) / 1000;
         for (int i = 1; i <= n; ++i) bar[v < 0 ? 11 - i : 11 + i] = '#';
@@ -123,7 +117,17 @@ void draw_panels() {
     if (!any) mvaddstr(y, 2, "(no protocol output simulated yet)");
 }
 
+// Keys whose hardware is not simulated yet say so in the help.
+std::string missing_controls() {
+    std::string s;
+    for (const char* a : {"tap", "stick", "switch"})
+        if (!find_action(a)) s += std::string(s.empty() ? "" : ", ") + a;
+    return s.empty() ? s : "not available yet: " + s;
+}
+
 void draw_help() {
+    static const std::string missing = missing_controls();
+    if (!missing.empty()) mvaddstr(LINES - 4, 0, missing.c_str());
     mvaddstr(LINES - 3, 0, "arrows Enter Esc: buttons  wasd ijkl []: sticks  c: centre  WASD IJKL: trims");
     mvaddstr(LINES - 2, 0, "1-8: switches HOLD TRN FMODE MIX GEAR AIL_DR SWA SWB  q/p: power off and quit");
     attron(A_REVERSE);
@@ -134,15 +138,17 @@ void draw_help() {
 void draw() {
     erase();
     if (COLS < kMinCols || LINES < kMinLines) {
-        mvprintw(0, 0, "tazu-emu needs a terminal of at least %dx%d; this one is %dx%d.", kMinCols, kMinLines,
-                 COLS, LINES);
-        mvaddstr(1, 0, "Enlarge it, or press q to power off.");
+        mvprintw(0, 0, "tazu-emu needs at least %dx%d;", kMinCols, kMinLines);
+        mvprintw(1, 0, "this terminal is %dx%d.", COLS, LINES);
+        mvaddstr(2, 0, "Enlarge it, or press q to power off.");
         refresh();
         return;
     }
     sim::Board& b = sim::board();
-    mvprintw(0, 0, "tazu-emu  %s s  backlight %d  power switch %s", seconds_text(sim::mcu().now()).c_str(),
-             b.backlight_level(), b.power_switch_on() ? "on" : "off");
+    const sim::Ia9211& d = b.display;
+    mvprintw(0, 0, "tazu-emu  %s s  backlight %d  power switch %s  video %s", seconds_text(sim::mcu().now()).c_str(),
+             b.backlight_level(), b.power_switch_on() ? "on" : "off",
+             d.overlay_video() ? ("on, input " + std::to_string(d.video_channel())).c_str() : "off");
     draw_screen();
     draw_controls();
     draw_channels();

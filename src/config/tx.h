@@ -5,6 +5,9 @@
 
 enum Mode : u8 { MODE_1 = 1, MODE_2 = 2, MODE_3 = 3, MODE_4 = 4 };
 
+// A mask with bit n for source n (sources 0..31 only).
+typedef u32 srcsize_t;
+
 struct StickCalibration {
     u16 max;
     u16 min;

@@ -8,7 +8,7 @@
 #include "cm3/desig.h"
 #include "config/tx.h"
 #include "target/drivers/filesystems/file.h"
-#include "target/drivers/input/buttons.h"
+#include "target/drivers/input/button_matrix.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"

@@ -4,6 +4,8 @@
 #include "music.h"
 #include "placeholders.h"
 #include "support/board.h"
+#include "target/drivers/input/analog.h"
+#include "target/drivers/input/channels.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
 
@@ -17,6 +19,7 @@ class Battery : public PoweredBoard {
         PoweredBoard::SetUp();
         PWR_Init();
         CLOCK_Init();
+        CHAN_Init();
         BATTERY_Init();
         placeholder_log = PlaceholderLog{};
         placeholder_log.flash_write_enable = 1;
@@ -24,7 +27,13 @@ class Battery : public PoweredBoard {
         Transmitter.batt_critical = 6200;
         Transmitter.batt_warning_interval = 30;
     }
-    void set_mv(u16 mv) { placeholder_log.battery_mv = mv; }
+    // The divider reads to within one ADC step (3.24 mV) of `mv` once the
+    // DMA ring has gone round and the mixer's filter pass has run.
+    void set_mv(u16 mv) {
+        board().set_battery_mv(mv);
+        run_for(sim::ms(2));
+        ADC_Filter();
+    }
     // Runs the 100 ms supervision for `seconds`.
     void supervise(u32 seconds) {
         for (u32 i = 0; i < seconds * 10; ++i) {

@@ -6,25 +6,21 @@
 #include "config/model.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "support/board.h"
+#include "inputs/inputs_board.h"
 #include "support/mixer_lines.h"
-#include "target/drivers/mcu/stm32/clock.h"
-#include "target/drivers/mcu/stm32/power.h"
 #include "target/tx/tazu/common/ppmin.h"
 
 namespace {
 
-using qvtest::PoweredBoard;
+using qvtest::InputsBoard;
 
 // One timer count (0.5 us) of edge latency is 12.5 units at a 400 us delta.
 constexpr s32 kOneCount = 13;
 
-class PpmIn : public PoweredBoard {
+class PpmIn : public InputsBoard {
   protected:
     void SetUp() override {
-        PoweredBoard::SetUp();
-        PWR_Init();
-        CLOCK_Init();
+        InputsBoard::SetUp();
         PPMin_TIM_Init();
         Model = {};
         Model.ppmin_mode = PPM_IN_TRAIN1;

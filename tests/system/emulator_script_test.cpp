@@ -119,4 +119,20 @@ TEST(EmulatorScript, SameHeadlessRunTwiceWritesTheSameBytes) {
     EXPECT_FALSE(outputs[0].empty());
 }
 
+// A volume that does not mount turns the transmitter into a USB disk, with
+// the USB screen in the big font (glyphs on even columns, two lines each).
+TEST(EmulatorScript, BlankImageBootsToTheUsbScreen) {
+    TempDir dir;
+    write_file(dir / "blank.img", std::string(8 << 20, '\0'));
+    const EmuRun res =
+        run_emu("--headless --until 1 --image " + dir / "blank.img" + " --screen " + dir / "screen.txt");
+    if (res.out.find("--image is not available yet") != std::string::npos)
+        GTEST_SKIP() << "the flash chip is not simulated in this build";
+    ASSERT_EQ(res.status, 0) << res.out;
+    const std::string blank(24, ' '), name = "  Q u o r v a n e l     ", usb = "        U S B           ";
+    std::string want = "@ 1.100\n";
+    for (int y = 0; y < 12; ++y) want += (y == 5 || y == 6 ? name : y == 7 || y == 8 ? usb : blank) + "\n";
+    EXPECT_EQ(read_file(dir / "screen.txt"), want);
+}
+
 }  // namespace

@@ -13,7 +13,6 @@ class Startup : public qvtest::PoweredBoard {
     void SetUp() override {
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
-        placeholder_log.battery_mv = 8000;
     }
     void TearDown() override { Transmitter.music_shutdown = 0; }
     // Boots, turns the power switch off at `off_at`, returns when the latch
@@ -48,7 +47,7 @@ TEST_F(Startup, ShutdownTuneDelaysThePowerCutBy700ms) {
 }
 
 TEST_F(Startup, CriticalBatteryAtPowerOffSavesNothingMore) {
-    placeholder_log.battery_mv = 5000;
+    board().set_battery_mv(5000);
     boot_and_power_off(sim::ms(1000));
     // The critical path saved once; the power-off path adds nothing.
     EXPECT_EQ(placeholder_log.model_saves, 1u);

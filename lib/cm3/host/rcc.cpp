@@ -22,6 +22,7 @@ void rcc_clock_setup_in_hse_8mhz_out_72mhz(void) {
     m.apb1_hz = 36000000;
     m.apb2_hz = 72000000;
     m.sysclk_source = RCC_SYSCLK_PLL;
+    m.adc_prescaler = 6;
     rcc_ahb_frequency = 72000000;
     rcc_apb1_frequency = 36000000;
     rcc_apb2_frequency = 72000000;
@@ -43,10 +44,13 @@ void rcc_periph_reset_pulse(rcc_periph_rst rst) {
     case RST_TIM3: m.tim3.reset(); break;
     case RST_TIM4: m.tim4.reset(); break;
     case RST_TIM6: m.tim6.reset(); break;
+    case RST_ADC1: m.adc1.reset(); break;
     case RST_USART1: m.usart1.reset(); break;
     default: break;
     }
 }
+
+void rcc_set_adcpre(uint32_t adcpre) { cm3host::access().adc_prescaler = 2 * (adcpre + 1); }
 
 void rcc_osc_on(rcc_osc) { cm3host::access(); }
 void rcc_wait_for_osc_ready(rcc_osc) { cm3host::access(); }

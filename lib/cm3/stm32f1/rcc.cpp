@@ -62,3 +62,5 @@ void rcc_periph_reset_pulse(rcc_periph_rst rst) {
     set_bits(PERIPH_RCC + (rst >> 5), 1u << (rst & 31));
     clear_bits(PERIPH_RCC + (rst >> 5), 1u << (rst & 31));
 }
+
+void rcc_set_adcpre(uint32_t adcpre) { modify(CFGR, 3u << 14, adcpre << 14); }

@@ -34,6 +34,11 @@ enum rcc_periph_rst : uint16_t {
     RST_TIM6   = (0x10 << 5) | 4,
     RST_SPI2   = (0x10 << 5) | 14,
 };
+// ADC clock prescaler from PCLK2 (CFGR ADCPRE).
+enum : uint32_t {
+    RCC_CFGR_ADCPRE_PCLK2_DIV2 = 0, RCC_CFGR_ADCPRE_PCLK2_DIV4 = 1,
+    RCC_CFGR_ADCPRE_PCLK2_DIV6 = 2, RCC_CFGR_ADCPRE_PCLK2_DIV8 = 3,
+};
 enum rcc_osc : uint8_t { RCC_HSI, RCC_HSE, RCC_PLL };
 enum rcc_sysclk : uint8_t { RCC_SYSCLK_HSI = 0, RCC_SYSCLK_HSE = 1, RCC_SYSCLK_PLL = 2 };
 
@@ -48,6 +53,7 @@ void rcc_clock_setup_in_hse_8mhz_out_72mhz(void);
 void rcc_periph_clock_enable(rcc_periph clken);
 void rcc_periph_clock_disable(rcc_periph clken);
 void rcc_periph_reset_pulse(rcc_periph_rst rst);
+void rcc_set_adcpre(uint32_t adcpre);
 void rcc_osc_on(rcc_osc osc);
 void rcc_wait_for_osc_ready(rcc_osc osc);
 void rcc_set_sysclk_source(rcc_sysclk src);

@@ -1,0 +1,23 @@
+// Emulator speed: a headless run of the whole firmware, reported as simulated
+// seconds per wall-clock second (counter "sim_s_per_s").
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "emu/app.h"
+
+namespace {
+
+void HeadlessRun(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    int status = 0;
+    for (auto _ : state) status = emu::app_main({"--headless", "--until", std::to_string(seconds)});
+    if (status != 0) state.SkipWithError("the run did not end with a normal power-off");
+    state.counters["sim_s_per_s"] =
+        benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(HeadlessRun)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,121 @@
+#include "sim/adc.h"
+
+#include "sim/mcu.h"
+
+namespace sim {
+namespace {
+constexpr uint32_t kEoc = 1u << 1, kStrt = 1u << 4;
+constexpr uint32_t kScan = 1u << 8;
+constexpr uint32_t kAdon = 1u << 0, kCont = 1u << 1, kCal = 1u << 2, kRstcal = 1u << 3;
+constexpr uint32_t kDma = 1u << 8, kExtsel = 7u << 17, kExttrig = 1u << 20;
+constexpr uint32_t kSwstart = 1u << 22, kTsvrefe = 1u << 23;
+constexpr uint32_t kDataRegister = 0x4001244Cu;
+constexpr int kDmaChannel = 1;
+constexpr uint32_t kApb2Adc1 = 1u << 9;
+// Sample times in half ADC clocks, by SMPR field value.
+constexpr uint32_t kSampleHalfCycles[8] = {3, 15, 27, 57, 83, 111, 143, 479};
+constexpr uint32_t kConversionHalfCycles = 25;
+constexpr uint32_t kCalibrationCycles = 83, kResetCalibrationCycles = 4;
+}  // namespace
+
+Adc::Adc(Mcu& m) : mcu_(m) {
+    mcu_.dma1.map_register(kDataRegister, [this] { return read_dr(); }, nullptr);
+}
+
+void Adc::reset() {
+    stop();
+    mcu_.sched.cancel(cal_ev_);
+    sr_ = cr1_ = cr2_ = dr_ = 0;
+    smpr_[0] = smpr_[1] = 0;
+    sqr_[0] = sqr_[1] = sqr_[2] = 0;
+}
+
+bool Adc::clocked() const { return mcu_.clock_enables[1] & kApb2Adc1; }
+
+void Adc::set_cr2(uint32_t v) {
+    if (!clocked()) return;
+    const uint32_t old = cr2_;
+    cr2_ = v & ~kSwstart;
+    if (!(v & kAdon)) {
+        stop();
+        return;
+    }
+    if (!(old & kAdon)) return;  // wakes up only
+    if ((v & kCal) && !(old & kCal)) finish_later(kCal, kCalibrationCycles);
+    if ((v & kRstcal) && !(old & kRstcal)) finish_later(kRstcal, kResetCalibrationCycles);
+    // A rewrite of ADON alone, or SWSTART with the software trigger selected.
+    const bool adon_rewrite = (v & ~kSwstart) == old;
+    const bool swstart = (v & kSwstart) && (v & kExttrig) && (v & kExtsel) == kExtsel;
+    if (adon_rewrite || swstart) start();
+}
+
+uint32_t Adc::read_dr() {
+    sr_ &= ~kEoc;
+    return dr_;
+}
+
+int Adc::sequence_length() const { return static_cast<int>((sqr_[0] >> 20) & 0xfu) + 1; }
+
+int Adc::sequence_channel(int slot) const {
+    const uint32_t reg = sqr_[2 - slot / 6];
+    return static_cast<int>((reg >> (5 * (slot % 6))) & 0x1fu);
+}
+
+Time Adc::conversion_time(int channel) const {
+    const uint32_t field = channel >= 10 ? (smpr_[0] >> (3 * (channel - 10))) & 7u : (smpr_[1] >> (3 * channel)) & 7u;
+    const uint64_t half_cycles = kSampleHalfCycles[field] + kConversionHalfCycles;
+    const uint64_t hz = mcu_.apb2_hz / mcu_.adc_prescaler;
+    return (half_cycles * 1000000000ull + hz) / (2 * hz);
+}
+
+uint16_t Adc::sample(int channel) {
+    if (channel >= kChannels) return 0;
+    if (channel < 16) return input_[channel];
+    if (!(cr2_ & kTsvrefe)) return 0;
+    // A few codes of thermal noise on the internal channels, repeatable.
+    noise_ = noise_ * 1664525u + 1013904223u;
+    const int wobble = static_cast<int>(noise_ >> 29) - 4;
+    return static_cast<uint16_t>((channel == 16 ? kTemperatureCode : kVrefintCode) + wobble);
+}
+
+void Adc::start() {
+    if (running_) return;
+    running_ = true;
+    slot_ = 0;
+    sr_ |= kStrt;
+    schedule_conversion(mcu_.now());
+}
+
+void Adc::schedule_conversion(Time from) { next_ = from + conversion_time(sequence_channel(slot_)); }
+
+void Adc::catch_up(Time t) {
+    while (running_ && next_ <= t) finish_conversion(next_);
+}
+
+void Adc::finish_conversion(Time at) {
+    dr_ = sample(sequence_channel(slot_));
+    ++conversions_;
+    sr_ |= kEoc;
+    if (cr2_ & kDma) mcu_.dma1.request(kDmaChannel);
+    const bool scan = cr1_ & kScan;
+    if (scan && ++slot_ < sequence_length()) {
+        schedule_conversion(at);
+        return;
+    }
+    slot_ = 0;
+    if (cr2_ & kCont) schedule_conversion(at);
+    else running_ = false;
+}
+
+void Adc::stop() { running_ = false; }
+
+void Adc::finish_later(uint32_t bit, uint32_t adc_cycles) {
+    const uint64_t hz = mcu_.apb2_hz / mcu_.adc_prescaler;
+    mcu_.sched.cancel(cal_ev_);
+    cal_ev_ = mcu_.sched.at(mcu_.now() + (adc_cycles * 1000000000ull + hz - 1) / hz, [this, bit] {
+        cal_ev_ = Scheduler::Handle{};
+        cr2_ &= ~bit;
+    });
+}
+
+}  // namespace sim
