@@ -46,7 +46,7 @@ u8 packet[CRSF_FRAME_LEN];
 
 void send_frame(void) {
     CRSF_BuildFrame(packet);
-    UART_Send(packet, CRSF_FRAME_LEN);  // dropped while the last one is on the wire
+    UART_Send(packet, CRSF_FRAME_LEN);
 }
 
 u16 serial_cb(void) { return SERIAL_CycleStep(&cycle, kPeriodUs, send_frame); }

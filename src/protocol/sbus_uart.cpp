@@ -20,7 +20,7 @@ void line_setup(void) {
 
 void send_frame(void) {
     SBUS_BuildFrame(packet);
-    UART_Send(packet, SBUS_FRAME_LEN);  // dropped while the last one is on the wire
+    UART_Send(packet, SBUS_FRAME_LEN);
 }
 
 u16 serial_cb(void);

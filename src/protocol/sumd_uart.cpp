@@ -19,7 +19,7 @@ void put_be16(u8* p, u16 v) {
     p[1] = static_cast<u8>(v);
 }
 
-void send_frame(void) { UART_Send(packet, SUMD_BuildFrame(packet)); }  // dropped while busy
+void send_frame(void) { UART_Send(packet, SUMD_BuildFrame(packet)); }
 
 // 115200 8N1 is what UART_Initialize leaves.
 void line_setup(void) {}

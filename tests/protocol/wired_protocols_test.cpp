@@ -350,4 +350,21 @@ TEST_F(WiredPort, FrameDueWhileTheLineIsBusyIsDroppedNotQueued) {
     EXPECT_EQ(frames[2].start - frames[0].start, sim::us(8000));
 }
 
+// A frame slower than the period: the next ones fall due while the first is
+// still being read out of the frame buffer, which must not change under it.
+TEST_F(WiredPort, FrameOnTheWireIsNotRewrittenByTheNextOne) {
+    Model.num_channels = 16;
+    qvtest::open_limits();
+    qvtest::fixed_output(15, 100);  // the last field, the last bytes to go out
+    start(SBUS_Cmds);
+    run_for(sim::us(1100));  // the first frame has started
+    UART_SetDataRate(9600);  // now 30 ms of frame against a 14 ms period
+    Model.mixers[0].scalar = -100;
+    run_for(sim::ms(80));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(sim::decode_wired_frame(frames[0].bytes)->values[15], 1792);
+    EXPECT_EQ(sim::decode_wired_frame(frames[1].bytes)->values[15], 192);
+    EXPECT_EQ(frames[1].start - frames[0].start, sim::us(3 * 14000));
+}
+
 }  // namespace

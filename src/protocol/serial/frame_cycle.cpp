@@ -1,6 +1,7 @@
 #include "protocol/serial/frame_cycle.h"
 
 #include "target/drivers/mcu/stm32/clock.h"
+#include "target/drivers/serial/uart.h"
 
 namespace {
 enum : u8 { ST_DATA0 = 0, ST_DATA1 = 1 };
@@ -20,7 +21,9 @@ u16 SERIAL_CycleStep(SerialCycle* cycle, u16 period_us, void (*send_frame)(void)
         return cycle->mixer_runtime;
     case ST_DATA1:
         if (mixer_sync != MIX_DONE && cycle->mixer_runtime < kMaxLeadUs) cycle->mixer_runtime += kLeadStepUs;
-        send_frame();
+        // While the last frame is still going out its buffer is being read:
+        // drop this one without touching it.
+        if (!busy) send_frame();
         cycle->state = ST_DATA0;
         return period_us - cycle->mixer_runtime;
     default:

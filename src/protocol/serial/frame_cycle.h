@@ -1,7 +1,7 @@
 // The frame cycle of the serial protocols: one timer callback asks for a
 // mixer pass, the next builds the frame from its result and sends it. While
 // the mixer is late the lead time grows; the two waits always add up to the
-// frame period.
+// frame period. A frame due while the previous one is on the wire is dropped.
 #pragma once
 #include "common.h"
 
