@@ -136,4 +136,32 @@ TEST_F(Frames, SumdCentreIs2EE0) {
     EXPECT_EQ(f[4], 0xE0);
 }
 
+// The emulator's protocol line reads frames back with sim::decode_wired_frame.
+TEST_F(Frames, BuiltFramesDecodeBackToTheirPercentages) {
+    set_channels({-10000, 0, 10000, 5000, -15000});
+    u8 crsf[CRSF_FRAME_LEN], sbus[SBUS_FRAME_LEN], sumd[SUMD_MAX_FRAME_LEN];
+    CRSF_BuildFrame(crsf);
+    SBUS_BuildFrame(sbus);
+    const u8 sumd_len = SUMD_BuildFrame(sumd);
+    struct Row {
+        const char* protocol;
+        std::vector<uint8_t> bytes;
+        std::vector<int> first5;
+    } rows[] = {
+        {"CRSF", {crsf, crsf + CRSF_FRAME_LEN}, {-100, 0, 100, 50, -124}},  // -150 % held at 0
+        {"SBUS", {sbus, sbus + SBUS_FRAME_LEN}, {-100, 0, 100, 50, -124}},
+        {"SUMD", {sumd, sumd + sumd_len}, {-100, 0, 100, 50, -150}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.protocol);
+        const auto d = sim::decode_wired_frame(r.bytes);
+        ASSERT_TRUE(d);
+        EXPECT_STREQ(d->protocol, r.protocol);
+        EXPECT_EQ(std::vector<int>(d->percent.begin(), d->percent.begin() + 5), r.first5);
+    }
+    EXPECT_FALSE(sim::decode_wired_frame({0x0F, 0x00}));
+    EXPECT_FALSE(sim::decode_wired_frame({0xA8, 0x01, 8, 0x2E, 0xE0}));  // shorter than 8 channels
+    EXPECT_FALSE(sim::decode_wired_frame(std::vector<uint8_t>(26, 0xEE)));
+}
+
 }  // namespace
