@@ -2,6 +2,8 @@
 // the inputs the user controls and watches the outputs a user would notice.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "sim/analog_inputs.h"
 #include "sim/button_matrix.h"
@@ -9,6 +11,7 @@
 #include "sim/ia9211.h"
 #include "sim/mcu.h"
 #include "sim/ppm_source.h"
+#include "sim/spi_flash.h"
 #include "sim/switch_panel.h"
 
 namespace sim {
@@ -28,6 +31,14 @@ class Board {
     // A trainer transmitter's PPM stream into the module port (PA9).
     PpmSource trainer;
 
+    // USB connect line PB10: the firmware drives it low to attach to a host.
+    bool usb_connected() const { return usb_connected_; }
+    void on_usb_connect(std::function<void()> fn) { usb_listener_ = std::move(fn); }
+    // The SPI flash chip on SPI1, chip select PB2.
+    SpiFlash& flash() { return *flash_; }
+    // Fits another chip now (and from the next power-on on).
+    void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store);
+
     Ia9211 display;  // the character screen on SPI1, chip select PB0
 
     // The user's controls.
@@ -44,6 +55,10 @@ class Board {
 
   private:
     Mcu& mcu_;
+    std::shared_ptr<FlashStore> flash_store_;  // kept while this board's chip uses it
+    std::unique_ptr<SpiFlash> flash_;
+    bool usb_connected_ = false;
+    std::function<void()> usb_listener_;
     AnalogInputs analog_;
     SwitchPanel switches_;
     ButtonMatrix matrix_;
@@ -52,6 +67,11 @@ class Board {
 };
 
 Board& board();
+// The flash chip fitted from the next power-on on. Its cells outlive the
+// board, so a restart sees what the last run wrote. Until a chip is fitted
+// the board has a blank 8 MB EF4017.
+void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store);
+FlashStore& flash_store();
 // Power-on of the whole transmitter: a fresh MCU and board.
 void power_on();
 

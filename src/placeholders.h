@@ -6,10 +6,8 @@
 
 struct PlaceholderLog {
     u32 model_saves;     // CONFIG_SaveModelIfNeeded calls
-    u32 tx_saves;        // CONFIG_SaveTxIfNeeded calls
     u32 page_tests;      // PAGE_Test calls
     u32 low_batt_dialogs;
-    u8 flash_write_enable;
     u32 music_played[32];
     u32 protocol_init_modules;
     int gui_input_source;          // last GUI_HandleInput source

@@ -74,5 +74,11 @@ struct Transmitter_t {
 
 extern Transmitter_t Transmitter;
 
+enum : u8 { TELEM_FEET = 0x40, TELEM_FAHRENHEIT = 0x80 };
+
+// Defaults, hardware.ini, then tx.ini; takes the CRC snapshot.
 void CONFIG_LoadTx(void);
+// Writes tx.ini, which must exist.
+void CONFIG_WriteTx(void);
+// Writes tx.ini when the record's CRC-32 changed since the last load or save.
 void CONFIG_SaveTxIfNeeded(void);

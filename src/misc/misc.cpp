@@ -115,7 +115,7 @@ void MCU_SerialNumber(u8* var, int len) {
 }
 
 int fexists(const char* path) {
-    tazu_FILE* f = tazu_fopen(path, "r");
+    tazu_FILE* f = tazu_fopen2(nullptr, path, "r");
     if (!f) return 0;
     tazu_fclose(f);
     return 1;

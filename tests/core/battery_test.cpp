@@ -4,10 +4,13 @@
 #include "music.h"
 #include "placeholders.h"
 #include "support/board.h"
+#include "support/volume.h"
+#include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/analog.h"
 #include "target/drivers/input/channels.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
+#include "target/drivers/storage/spi_flash.h"
 
 namespace {
 
@@ -16,13 +19,18 @@ using qvtest::PoweredBoard;
 class Battery : public PoweredBoard {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(volume_.copy_default());
+        volume_.fit();
         PoweredBoard::SetUp();
         PWR_Init();
         CLOCK_Init();
+        SPIFlash_Init();
+        SPIFlash_BlockWriteEnable(1);
+        ASSERT_TRUE(FS_Init());
+        CONFIG_LoadTx();
         CHAN_Init();
         BATTERY_Init();
         placeholder_log = PlaceholderLog{};
-        placeholder_log.flash_write_enable = 1;
         Transmitter.batt_alarm = 7000;
         Transmitter.batt_critical = 6200;
         Transmitter.batt_warning_interval = 30;
@@ -42,6 +50,8 @@ class Battery : public PoweredBoard {
         }
     }
     u32 alarms() const { return placeholder_log.music_played[MUSIC_BATT_ALARM]; }
+    static bool flash_writable() { return !board().flash().write_protected(); }
+    qvtest::Volume volume_;
 };
 
 TEST_F(Battery, WarningRepeatsEveryInterval) {
@@ -79,18 +89,18 @@ TEST_F(Battery, CriticalSavesOnceLocksTheFlashAndRecoversWithHysteresis) {
     set_mv(6100);
     supervise(5);
     EXPECT_EQ(placeholder_log.model_saves, 1u);
-    EXPECT_EQ(placeholder_log.tx_saves, 1u);
+    EXPECT_NE(volume_.type("tx.ini").find("batt_alarm=7000\n"), std::string::npos) << "settings saved";
     EXPECT_EQ(placeholder_log.page_tests, 1u);
     EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
-    EXPECT_EQ(placeholder_log.flash_write_enable, 0);
+    EXPECT_FALSE(flash_writable());
     EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, BATTERY_CRITICAL);
 
     set_mv(6400);  // exactly critical + 200: still locked
     supervise(1);
-    EXPECT_EQ(placeholder_log.flash_write_enable, 0);
+    EXPECT_FALSE(flash_writable());
     set_mv(6401);
     supervise(1);
-    EXPECT_EQ(placeholder_log.flash_write_enable, 1);
+    EXPECT_TRUE(flash_writable());
     EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, 0);
     EXPECT_EQ(placeholder_log.model_saves, 1u);
 }

@@ -76,7 +76,11 @@ TEST(EmulatorScript, ScreenAndLogActionsWriteAtTheirTimes) {
     const std::string blank(24, ' ');
     std::string dump;
     for (int i = 0; i < 12; ++i) dump += blank + "\n";
-    EXPECT_EQ(screen, "@ 0.250\n" + dump + "# 750000 log hello world\n@ 1.000\n" + dump + "@ 2.100\n" + dump);
+    // The last dump is at power-off, whose moment depends on how long start-up took.
+    const size_t at = res.out.find("power off at ");
+    ASSERT_NE(at, std::string::npos) << res.out;
+    const std::string off = res.out.substr(at + 13, 5);
+    EXPECT_EQ(screen, "@ 0.250\n" + dump + "# 750000 log hello world\n@ 1.000\n" + dump + "@ " + off + "\n" + dump);
 }
 
 TEST(EmulatorScript, PowerOffFromTheScriptShutsDownNormally) {

@@ -3,6 +3,7 @@
 #include "music.h"
 #include "placeholders.h"
 #include "support/board.h"
+#include "support/volume.h"
 
 int tazu_firmware_main(void);
 
@@ -11,10 +12,14 @@ namespace {
 class Startup : public qvtest::PoweredBoard {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(volume_.copy_default());
+        volume_.fit();
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
     }
-    void TearDown() override { Transmitter.music_shutdown = 0; }
+    // Changes a setting while the firmware runs, as a settings page would.
+    static void at(sim::Time t, void (*change)()) { mcu().sched.at(t, change); }
+    qvtest::Volume volume_;
     // Boots, turns the power switch off at `off_at`, returns when the latch
     // is released (the time of the release).
     sim::Time boot_and_power_off(sim::Time off_at) {
@@ -31,15 +36,23 @@ class Startup : public qvtest::PoweredBoard {
 TEST_F(Startup, PowerOffSavesOnceAndCutsThePowerAfterTheDebounce) {
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_EQ(placeholder_log.model_saves, 1u);
-    EXPECT_EQ(placeholder_log.tx_saves, 1u);
     EXPECT_EQ(placeholder_log.protocol_init_modules, 1u);
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1110));
     EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 0u);
 }
 
+TEST_F(Startup, ChangedSettingsAreWrittenAtPowerOff) {
+    at(sim::ms(500), [] { Transmitter.contrast = 8; });
+    boot_and_power_off(sim::ms(1000));
+    EXPECT_NE(volume_.type("tx.ini").find("\ncontrast=8\n"), std::string::npos) << volume_.type("tx.ini");
+    EXPECT_EQ(volume_.fsck().status, 0) << volume_.fsck().out;
+}
+
 TEST_F(Startup, ShutdownTuneDelaysThePowerCutBy700ms) {
-    Transmitter.music_shutdown = 1;
+    ASSERT_TRUE(volume_.put("tx.ini", "music_shutdown=1\n"));
+    volume_.fit();
+    cm3_host_power_on();
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 1u);
     EXPECT_GT(released, sim::ms(1800));

@@ -5,3 +5,5 @@
 enum FaultType : int { FAULT_HARD = 0, FAULT_WATCHDOG = 1 };
 
 [[noreturn]] void fault_handler_c(u32* sp, int type);
+// Lets the crash log find its file once the volume is mounted.
+void init_err_handler(void);

@@ -3,3 +3,9 @@
 #include "common.h"
 
 void SPI_ProtoInit(void);
+
+struct mcu_pin;
+// The module pin table before hardware.ini is read.
+void MCU_InitModules(void);
+// Reads a pin name ("B12", "S1f", "None"); 1 when accepted.
+int MCU_SetPin(mcu_pin* port, const char* name);

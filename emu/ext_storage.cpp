@@ -1,0 +1,56 @@
+// The flash chip and the volume it holds (--image, --flash-id), and the
+// report of the USB mode the firmware enters on a volume it cannot mount.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "extension.h"
+#include "run.h"
+#include "sim/board.h"
+#include "sim/spi_flash.h"
+
+namespace emu {
+namespace {
+
+constexpr char kImage[] = "tazu.img";
+constexpr uint32_t kFlashId = 0xEF4017;
+
+std::optional<uint32_t> parse_flash_id(const std::string& v) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(v.c_str(), &end, 16);
+    if ((v.size() != 6 && v.size() != 4) || *end || !sim::flash_chip_for(static_cast<uint32_t>(id)))
+        return std::nullopt;
+    return static_cast<uint32_t>(id);
+}
+
+Error check_flash_id(const std::string& v) {
+    if (parse_flash_id(v)) return std::nullopt;
+    return "--flash-id needs the JEDEC id of a simulated chip (EF40xx, C220xx, 9D40xx, 1F4x.., 7F9D46, BF25xx, "
+           "BF26xx, or BF48 for the chip that answers only 0x90), got '" + v + "'";
+}
+
+void attach(Run& run) {
+    const std::string* id = run.value("--flash-id");
+    const sim::FlashChip chip = *sim::flash_chip_for(id ? *parse_flash_id(*id) : kFlashId);
+    auto store = std::make_shared<sim::FlashStore>(chip.bytes);
+    const std::string* image = run.value("--image");
+    if (auto err = store->attach(image ? *image : kImage, QV_DEFAULT_IMAGE)) sim::halt(1, *err);
+    sim::board().fit_flash(chip, std::move(store));
+    sim::board().on_usb_connect([] {
+        std::fprintf(stderr, "tazu-emu: USB mass-storage mode at %s s (the volume is offered to a computer)\n",
+                     seconds_text(sim::mcu().now()).c_str());
+    });
+}
+
+const bool registered = add_extension({
+    .name = "storage",
+    .options = {{"--image", nullptr}, {"--flash-id", check_flash_id}},
+    .outputs = {},
+    .actions = {},
+    .attach = attach,
+    .finish = {},
+    .panel = {},
+});
+
+}  // namespace
+}  // namespace emu

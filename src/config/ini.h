@@ -1,0 +1,29 @@
+// The INI reader: calls a handler for every name/value pair of a file, with
+// the current section. It keeps one line and two names on the stack.
+#pragma once
+#include "common.h"
+
+struct tazu_FILE;
+
+// Returns 1 to accept the pair, -1 to stop reading, anything else to mark the
+// line failed and read on.
+typedef int (*ini_handler)(void* user, const char* section, const char* name, const char* value);
+
+constexpr int INI_MAX_LINE = 200;
+constexpr int INI_MAX_NAME = 50;
+
+// -1 when the file cannot be opened, else ini_parse_file's result.
+int ini_parse(const char* filename, ini_handler handler, void* user);
+// 0 when every line was accepted, else the number of the first failed line.
+int ini_parse_file(tazu_FILE* file, ini_handler handler, void* user);
+int CONFIG_IniParse(const char* filename, ini_handler handler, void* user);
+char* rstrip(char* s);
+// First c, or the end, or a ';' after whitespace, whichever comes first.
+char* find_char_or_comment(const char* s, char c);
+
+// Helpers the handlers share: names compare without regard to case; numbers
+// are read as far as their digits go, as the C library's atoi would.
+bool ini_eq(const char* a, const char* b);
+bool ini_prefix(const char* s, const char* prefix);
+s32 ini_atoi(const char* s);
+u32 ini_hex(const char* s);

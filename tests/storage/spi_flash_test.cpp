@@ -1,0 +1,175 @@
+// The flash driver against every simulated chip family: detection, the
+// complemented data path, programming steps, erase and block protection.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "storage/flash_support.h"
+#include "support/board.h"
+#include "target/drivers/storage/spi_flash.h"
+
+namespace {
+
+using qvtest::PoweredBoard;
+
+class Flash : public PoweredBoard {
+  protected:
+    void power_on_with(uint32_t id) {
+        qvtest::fit_blank_flash(qvtest::chip_or_custom(id));
+        cm3_host_power_on();
+        mcu().spi1.observe([this](uint16_t mosi, uint16_t) { wire_.push_back(static_cast<uint8_t>(mosi)); });
+        sectors_ = SPIFlash_Init();
+    }
+    static sim::FlashStore& store() { return sim::flash_store(); }
+    static std::vector<uint8_t> read(u32 addr, u32 n) {
+        std::vector<uint8_t> out(n);
+        SPIFlash_ReadBytes(addr, n, out.data());
+        return out;
+    }
+    bool wire_has(const std::vector<uint8_t>& seq) const {
+        return std::search(wire_.begin(), wire_.end(), seq.begin(), seq.end()) != wire_.end();
+    }
+    u32 sectors_ = 0;
+    std::vector<uint8_t> wire_;
+};
+
+TEST_F(Flash, DetectionSetsTheCommandSetOfEveryRow) {
+    struct Row {
+        const char* name;
+        uint32_t id;
+        u32 sectors;
+        u8 use_aai, write_cmd, write_size, fast_read, protect_mask, sr_enable;
+    } rows[] = {
+        {"winbond 8 MB", 0xEF4017, 2048, 0, 0x02, 1, 1, 0x1C, 0x50},
+        {"sst25 word steps", 0xBF2541, 512, 1, 0xAD, 2, 0, 0x3C, 0x50},
+        {"sst26 protection register", 0xBF2641, 512, 0, 0x02, 1, 1, 0x00, 0x06},
+        {"sst other type", 0xBF4801, 0, 1, 0xAD, 2, 0, 0x3C, 0x50},
+        {"macronix", 0xC22016, 1024, 0, 0x02, 1, 1, 0x3C, 0x06},
+        {"issi", 0x9D6016, 1024, 0, 0x02, 1, 1, 0x3C, 0x06},
+        {"adesto 512 KB", 0x1F4401, 128, 0, 0x02, 1, 1, 0x3C, 0x06},
+        {"pmc", 0x7F9D46, 1024, 0, 0x02, 1, 1, 0x3C, 0x06},
+        {"winbond other type", 0xEF3017, 0, 1, 0xAD, 2, 0, 0x3C, 0x50},
+        {"0x90 answers BF48", 0xBF48, 16, 1, 0xAF, 1, 0, 0x0C, 0x50},
+        {"unknown", 0x123456, 0, 1, 0xAD, 2, 0, 0x3C, 0x50},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        power_on_with(r.id);
+        EXPECT_EQ(sectors_, r.sectors);
+        EXPECT_EQ(Mass_Block_Count, r.sectors);
+        EXPECT_EQ(SPIFLASH_USE_AAI, r.use_aai);
+        EXPECT_EQ(SPIFLASH_WRITE_CMD, r.write_cmd);
+        EXPECT_EQ(SPIFLASH_WRITE_SIZE, r.write_size);
+        EXPECT_EQ(SPIFLASH_FAST_READ, r.fast_read);
+        EXPECT_EQ(SPIFLASH_PROTECT_MASK, r.protect_mask);
+        EXPECT_EQ(SPIFLASH_SR_ENABLE, r.sr_enable);
+    }
+}
+
+TEST_F(Flash, WordStepsSendAPairAndCompleteTheLastWith0xFF) {
+    power_on_with(0xBF2541);
+    SPIFlash_BlockWriteEnable(1);
+    const u8 data[] = {0x11, 0x22, 0x33, 0x44, 0x55};
+    wire_.clear();
+    SPIFlash_WriteBytes(0x100, 1, data);
+    EXPECT_TRUE(wire_has({0xAD, 0x00, 0x01, 0x00, 0xEE, 0xFF}));
+
+    wire_.clear();
+    SPIFlash_WriteBytes(0x201, 4, data);  // one byte alone, then two steps
+    EXPECT_TRUE(wire_has({0x02, 0x00, 0x02, 0x01, 0xEE}));
+    EXPECT_TRUE(wire_has({0xAD, 0x00, 0x02, 0x02, 0xDD, 0xCC}));
+    EXPECT_TRUE(wire_has({0xAD, 0xBB, 0xFF}));
+    EXPECT_FALSE(wire_has({0xAA})) << "a byte past the range went out";
+    EXPECT_EQ(read(0x200, 6), (std::vector<uint8_t>{0, 0x11, 0x22, 0x33, 0x44, 0}));
+    EXPECT_EQ(read(0x100, 2), (std::vector<uint8_t>{0x11, 0}));
+}
+
+TEST_F(Flash, PageProgramIsSplitAtPageBoundaries) {
+    power_on_with(0xEF4017);
+    SPIFlash_BlockWriteEnable(1);
+    std::vector<u8> data(300);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<u8>(i * 7 + 1);
+    SPIFlash_WriteBytes(200, 300, data.data());
+    EXPECT_EQ(read(200, 300), std::vector<uint8_t>(data.begin(), data.end()));
+    EXPECT_EQ(read(0, 200), std::vector<uint8_t>(200, 0)) << "the first page's start was overwritten";
+}
+
+// One contract, every family.
+class FlashContract : public Flash, public ::testing::WithParamInterface<uint32_t> {
+  protected:
+    void SetUp() override {
+        Flash::SetUp();
+        power_on_with(GetParam());
+        SPIFlash_BlockWriteEnable(1);
+    }
+};
+
+TEST_P(FlashContract, ErasedReadsZeroAndBytesAreStoredComplemented) {
+    EXPECT_EQ(read(0, 16), std::vector<uint8_t>(16, 0));
+    SPIFlash_WriteByte(0x1234, 0x41);
+    EXPECT_EQ(read(0x1234, 1)[0], 0x41);
+    EXPECT_EQ(store().cell(0x1234), 0xBE);
+    SPIFlash_EraseSector(0x1FFF);
+    EXPECT_EQ(read(0x1000, 4096), std::vector<uint8_t>(4096, 0));
+}
+
+TEST_P(FlashContract, RangesAtOddAndEvenAddressesStoreExactlyTheirBytes) {
+    const u8 data[] = {0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x17, 0x28};
+    for (u32 start : {0x400u, 0x501u}) {
+        for (u32 len = 1; len <= 5; ++len) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " length " << len);
+            const u32 at = start + len * 16;
+            SPIFlash_WriteBytes(at, len, data);
+            std::vector<uint8_t> expect(len + 2, 0);
+            std::memcpy(expect.data() + 1, data, len);
+            EXPECT_EQ(read(at - 1, len + 2), expect);
+        }
+    }
+}
+
+TEST_P(FlashContract, ProgrammingOnlyAddsOneBitsUntilErased) {
+    const u8 low = 0x0F, high = 0xF0, zero = 0;
+    SPIFlash_WriteBytes(0x800, 1, &low);
+    SPIFlash_WriteBytes(0x800, 1, &high);
+    SPIFlash_WriteBytes(0x800, 1, &zero);
+    EXPECT_EQ(read(0x800, 1)[0], 0xFF);
+    SPIFlash_EraseSector(0x800);
+    EXPECT_EQ(read(0x800, 1)[0], 0);
+}
+
+TEST_P(FlashContract, NewlineStoppingReadIncludesTheNewline) {
+    const u8 text[] = "ab\ncd";
+    SPIFlash_WriteBytes(0x40, 5, text);
+    u8 buf[10] = {};
+    EXPECT_EQ(SPIFlash_ReadBytesStopCR(0x40, 10, buf), 3);
+    EXPECT_EQ(std::memcmp(buf, "ab\n", 3), 0);
+    EXPECT_EQ(buf[3], 0);
+    EXPECT_EQ(SPIFlash_ReadBytesStopCR(0x43, 10, buf), 10) << "no newline: the whole length";
+}
+
+TEST_P(FlashContract, ProtectionStopsProgramsAndErasesUntilLifted) {
+    const u8 data[] = {1, 2, 3, 4};
+    SPIFlash_WriteBytes(0x3000, 4, data);
+    SPIFlash_BlockWriteEnable(0);
+    EXPECT_TRUE(board().flash().write_protected());
+    const u8 more[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    SPIFlash_WriteBytes(0x3000, 4, more);
+    SPIFlash_WriteByte(0x3004, 0x55);
+    SPIFlash_EraseSector(0x3000);
+    EXPECT_EQ(read(0x3000, 5), (std::vector<uint8_t>{1, 2, 3, 4, 0}));
+    SPIFlash_BlockWriteEnable(1);
+    SPIFlash_EraseSector(0x3000);
+    EXPECT_EQ(read(0x3000, 4), std::vector<uint8_t>(4, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, FlashContract,
+                         ::testing::Values(0xEF4017u, 0xBF2541u, 0xBF2641u, 0xC22016u, 0x9D6016u, 0x1F4401u,
+                                           0x7F9D46u, 0xBF48u),
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "id%06X", info.param);
+                             return std::string(name);
+                         });
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The volume as a user hands it to tazu-emu: created from the default volume
+// when missing, refused when it has the wrong size, written through as the
+// run goes, and a blank one sending the firmware into USB mode.
+#include <gtest/gtest.h>
+
+#include "support/emu_run.h"
+
+namespace {
+
+using qvtest::run_emu;
+using qvtest::TempDir;
+
+TEST(EmulatorStorage, AMissingImageIsCreatedFromTheDefaultVolume) {
+    TempDir dir;
+    const qvtest::EmuRun res = run_emu("--headless --until 0.5 --image " + dir / "new.img");
+    ASSERT_EQ(res.status, 0) << res.out;
+    EXPECT_EQ(qvtest::read_file(dir / "new.img"), qvtest::read_file(QV_DEFAULT_IMAGE));
+    EXPECT_EQ(res.out.find("USB"), std::string::npos) << res.out;
+}
+
+TEST(EmulatorStorage, AnImageOfTheWrongSizeIsRefusedByName) {
+    TempDir dir;
+    qvtest::write_file(dir / "small.img", std::string(4096, '\0'));
+    const qvtest::EmuRun res = run_emu("--headless --until 0.5 --image " + dir / "small.img");
+    EXPECT_EQ(res.status, 1);
+    EXPECT_NE(res.out.find(dir / "small.img"), std::string::npos) << res.out;
+    EXPECT_EQ(qvtest::read_file(dir / "small.img").size(), 4096u) << "left as it was";
+}
+
+TEST(EmulatorStorage, BlankOrUnformattedVolumesGoToUsbMode) {
+    struct Row {
+        const char* name;
+        const char* flash_id;
+        size_t bytes;
+    } rows[] = {{"8 MB blank", "EF4017", 8u << 20}, {"2 MB word-step chip", "BF2541", 2u << 20},
+                {"64 KB byte-step chip", "BF48", 64u << 10}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TempDir dir;
+        qvtest::write_file(dir / "blank.img", std::string(r.bytes, '\0'));
+        const qvtest::EmuRun res = run_emu("--headless --until 1 --flash-id " + std::string(r.flash_id) +
+                                           " --image " + dir / "blank.img");
+        EXPECT_EQ(res.status, 0) << res.out;
+        EXPECT_NE(res.out.find("USB mass-storage mode at 0.1"), std::string::npos) << res.out;
+    }
+}
+
+TEST(EmulatorStorage, ARunThatChangesNothingLeavesTheImageAsItWas) {
+    TempDir dir;
+    qvtest::write_file(dir / "s.txt", "0.2 power off\n");
+    ASSERT_EQ(run_emu("--headless --until 0.5 --image " + dir / "v.img").status, 0);
+    const std::string before = qvtest::read_file(dir / "v.img");
+    const qvtest::EmuRun res = run_emu("--headless --script " + dir / "s.txt" + " --image " + dir / "v.img");
+    EXPECT_EQ(res.status, 0) << res.out;
+    EXPECT_EQ(qvtest::read_file(dir / "v.img"), before) << "an unchanged record is not written";
+}
+
+TEST(EmulatorStorage, UnknownFlashIdsAreBadOptions) {
+    for (const char* id : {"123456", "EF40", "EF40171", "zz4017"}) {
+        SCOPED_TRACE(id);
+        const qvtest::EmuRun res = run_emu(std::string("--flash-id ") + id);
+        EXPECT_EQ(res.status, 2);
+        EXPECT_NE(res.out.find("--flash-id"), std::string::npos) << res.out;
+    }
+}
+
+}  // namespace
