@@ -2,6 +2,10 @@
 // seconds per wall-clock second (counter "sim_s_per_s").
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "emu/app.h"
@@ -10,8 +14,13 @@ namespace {
 
 void HeadlessRun(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
+    char dir[] = "/tmp/qvbench-XXXXXX";
+    if (!mkdtemp(dir)) return state.SkipWithError("no scratch directory");
+    const std::string image = std::string(dir) + "/tazu.img";
     int status = 0;
-    for (auto _ : state) status = emu::app_main({"--headless", "--until", std::to_string(seconds)});
+    for (auto _ : state) status = emu::app_main({"--headless", "--until", std::to_string(seconds), "--image", image});
+    std::remove(image.c_str());
+    rmdir(dir);
     if (status != 0) state.SkipWithError("the run did not end with a normal power-off");
     state.counters["sim_s_per_s"] =
         benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

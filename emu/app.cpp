@@ -52,7 +52,7 @@ sim::Halt boot(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
             if (e.attach) e.attach(run);
         schedule(run, steps);
         if (!run.options().headless)
-            if (auto e = emu::tui::start(run)) return {2, *e};
+            if (auto e = emu::tui::start(run)) return {1, *e};
         tazu_firmware_main();
         return {1, "firmware fault: main returned"};
     } catch (const sim::Halt& h) {
@@ -71,6 +71,8 @@ int emu::app_main(const std::vector<std::string>& args) {
     }
     std::vector<emu::ScriptStep> steps;
     if (auto e = load_script(opt, steps)) return bad_usage(*e);
+    if (!opt.headless)
+        if (auto e = emu::tui::check_terminal()) return bad_usage(*e);
     emu::Run run(opt);
     if (auto e = run.open_outputs()) return bad_usage(*e);
 

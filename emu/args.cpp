@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 namespace emu {
 
@@ -26,15 +25,9 @@ Error number_arg(const std::string& word, double lo, double hi, const char* what
     return std::nullopt;
 }
 
-int name_index(const std::string& word, std::span<const char* const> names) {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (!strcasecmp(word.c_str(), names[i])) return static_cast<int>(i);
-    return -1;
-}
-
-std::string unknown_name(const char* kind, const std::string& word, std::span<const char* const> names) {
+std::string unknown_name(const char* kind, const std::string& word, std::span<const std::string_view> names) {
     std::string s = std::string("unknown ") + kind + " '" + word + "' (one of";
-    for (const char* n : names) s += std::string(" ") + n;
+    for (std::string_view n : names) s += " " + std::string(n);
     return s + ")";
 }
 

@@ -7,11 +7,13 @@ namespace {
 
 constexpr OptionDoc kOptions[] = {
     {"--image", OptionDoc::Value, "FILE",
-     "the volume (the flash chip's backing file, a FAT image); a missing file is created from the default volume"},
+     "the volume (the flash chip's backing file, a FAT image; default tazu.img); a missing file is created from the "
+     "default volume"},
     {"--flash-id", OptionDoc::Value, "HEX", "the flash chip's JEDEC id (default EF4017, 8 MB)"},
     {"--uid", OptionDoc::Value, "HEX", "the 96-bit unique device id, 24 hex digits (default 0033002a3436510b38373632)"},
     {"--headless", OptionDoc::Flag, nullptr, "no terminal UI; virtual time runs as fast as the host allows"},
-    {"--until", OptionDoc::Value, "SECONDS", "turn the power switch off at this virtual time (normal shutdown follows)"},
+    {"--until", OptionDoc::Value, "SECONDS",
+     "turn the power switch off at this virtual time (normal shutdown follows)"},
     {"--script", OptionDoc::Value, "FILE", "scripted actions (see SCRIPT below)"},
     {"--screen", OptionDoc::Output, "FILE", "screen dumps: at each 'screen' action and when the run ends"},
     {"--vcd", OptionDoc::Output, "FILE", "Value Change Dump of the module port, SPI buses and buzzer pins"},
@@ -36,13 +38,6 @@ constexpr ActionDoc kActions[] = {
     {"log", "TEXT", "a marker line in every log"},
 };
 
-constexpr const char* kButtons[] = {
-    "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+", "TRIMRH-",
-    "TRIMRH+", "LEFT",    "RIGHT",   "DOWN",    "UP",      "ENTER",   "EXIT",
-};
-constexpr const char* kSticks[] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H", "AUX2"};
-constexpr const char* kSwitches[] = {"HOLD", "TRN", "FMODE", "MIX", "GEAR", "AIL_DR", "SWA", "SWB"};
-
 }  // namespace
 
 std::span<const OptionDoc> option_docs() { return kOptions; }
@@ -59,9 +54,5 @@ const ActionDoc* find_action_doc(const char* lower_name) {
         if (!std::strcmp(a.name, lower_name)) return &a;
     return nullptr;
 }
-
-std::span<const char* const> button_names() { return kButtons; }
-std::span<const char* const> stick_names() { return kSticks; }
-std::span<const char* const> switch_names() { return kSwitches; }
 
 }  // namespace emu

@@ -25,11 +25,4 @@ std::span<const ActionDoc> action_docs();
 const OptionDoc* find_option_doc(const char* name);
 const ActionDoc* find_action_doc(const char* lower_name);
 
-// The button names of `press`, `release` and `tap`, in button-number order
-// (button n is entry n - 1).
-std::span<const char* const> button_names();
-// Stick and knob names of `stick`, and switch names of `switch`.
-std::span<const char* const> stick_names();
-std::span<const char* const> switch_names();
-
 }  // namespace emu

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue.h"
+#include "sim/controls.h"
 #include "options.h"
 #include "tui/keymap.h"
 
@@ -35,9 +36,9 @@ std::string column(std::string left, size_t width, const std::string& help) {
     return out + "\n";
 }
 
-std::string names(std::span<const char* const> list) {
+std::string names(std::span<const std::string_view> list) {
     std::string s;
-    for (const char* n : list) s += std::string(" ") + n;
+    for (std::string_view n : list) s += " " + std::string(n);
     return s;
 }
 
@@ -56,9 +57,9 @@ std::string usage() {
          "action names are case-insensitive. Actions:\n";
     for (const ActionDoc& a : action_docs())
         s += column(std::string("  ") + a.name + (*a.args ? std::string(" ") + a.args : ""), 30, a.help);
-    s += column("  BUTTON:", 10, names(button_names()).substr(1));
-    s += "  stick NAME:" + names(stick_names()) + "\n";
-    s += "  switch NAME:" + names(switch_names()) + "\n";
+    s += column("  BUTTON:", 10, names(sim::button_names()).substr(1));
+    s += "  stick NAME:" + names(sim::stick_names()) + "\n";
+    s += "  switch NAME:" + names(sim::switch_names()) + "\n";
     s += "\nOUTPUTS\n"
          "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the\n"
          "    display chip shows them (a double-height row appears on both its lines).\n"

@@ -94,7 +94,6 @@ void Adc::catch_up(Time t) {
 
 void Adc::finish_conversion(Time at) {
     dr_ = sample(sequence_channel(slot_));
-    ++conversions_;
     sr_ |= kEoc;
     if (cr2_ & kDma) mcu_.dma1.request(kDmaChannel);
     const bool scan = cr1_ & kScan;

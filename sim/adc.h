@@ -40,8 +40,6 @@ class Adc {
 
     // Analogue side: the code a pin's voltage converts to (0..4095).
     void set_input(int channel, uint16_t code) { input_[channel] = code & 0xfff; }
-    uint16_t input(int channel) const { return input_[channel]; }
-    uint64_t conversions() const { return conversions_; }
     // Finishes every conversion due by `t`.
     void catch_up(Time t);
 
@@ -64,7 +62,6 @@ class Adc {
     int slot_ = 0;
     bool running_ = false;
     uint32_t noise_ = 0x2545f491u;
-    uint64_t conversions_ = 0;
     Time next_ = 0;  // end of the conversion in progress
     Scheduler::Handle cal_ev_;
 };

@@ -27,7 +27,7 @@ Board::Board(Mcu& m)
       mcu_(m),
       analog_(m.adc1),
       switches_(m.gpio[1], m.gpio[2]),
-      matrix_(m.gpio[1], m.gpio[2]) {
+      matrix_(m.gpio[1], m.gpio[2], kDefaultAddonSwitches) {
     mcu_.spi1.attach(display, mcu_.gpio[1], 0);
     ensure_flash();
     flash_store_ = g_flash_store;
@@ -65,8 +65,8 @@ int Board::backlight_level() const {
     }
 }
 
-int Board::switch_positions(Switch s) const {
-    return s == Switch::SwA || s == Switch::SwB ? matrix_.positions(s) : SwitchPanel::positions(s);
+int Board::fitted_positions(Switch s, AddonSwitches kind) {
+    return s == Switch::SwA || s == Switch::SwB ? ButtonMatrix::positions(s, kind) : SwitchPanel::positions(s);
 }
 
 bool Board::set_switch(Switch s, int position) {

@@ -47,10 +47,12 @@ class Board {
     void press(Button b) { matrix_.press(b); }
     void release(Button b) { matrix_.release(b); }
     // Positions of a switch as fitted; 0 for an absent add-on switch.
-    int switch_positions(Switch s) const;
+    static constexpr AddonSwitches kDefaultAddonSwitches = AddonSwitches::ThreeByTwo;
+    static int fitted_positions(Switch s, AddonSwitches kind);
+    int switch_positions(Switch s) const { return fitted_positions(s, matrix_.fitted()); }
     // False (nothing changes) for a position the switch does not have.
     bool set_switch(Switch s, int position);
-    // Which add-on switches are fitted (two 3-position ones unless told).
+    // Which add-on switches are fitted.
     void fit_addon_switches(AddonSwitches kind) { matrix_.fit(kind); }
 
   private:

@@ -38,7 +38,8 @@ int find(int* parent, int n) {
 }
 }  // namespace
 
-ButtonMatrix::ButtonMatrix(GpioPort& columns, GpioPort& rows) : columns_(columns), rows_(rows) {
+ButtonMatrix::ButtonMatrix(GpioPort& columns, GpioPort& rows, AddonSwitches fitted)
+    : columns_(columns), rows_(rows), fitted_(fitted) {
     columns_.on_mcu_write([this] { resolve(); });
     rows_.on_mcu_write([this] { resolve(); });
 }
@@ -59,9 +60,9 @@ void ButtonMatrix::fit(AddonSwitches kind) {
     resolve();
 }
 
-int ButtonMatrix::positions(Switch s) const {
+int ButtonMatrix::positions(Switch s, AddonSwitches kind) {
     const int i = addon_index(s);
-    return i < 0 ? 0 : kAddon[static_cast<int>(fitted_)].positions[i];
+    return i < 0 ? 0 : kAddon[static_cast<int>(kind)].positions[i];
 }
 
 bool ButtonMatrix::set(Switch s, int position) {

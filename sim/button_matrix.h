@@ -11,15 +11,15 @@ namespace sim {
 
 class ButtonMatrix {
   public:
-    ButtonMatrix(GpioPort& columns, GpioPort& rows);
+    ButtonMatrix(GpioPort& columns, GpioPort& rows, AddonSwitches fitted);
     void press(Button b);
     void release(Button b);
-    bool pressed(Button b) const { return pressed_ & bit(b); }
 
     void fit(AddonSwitches kind);
     AddonSwitches fitted() const { return fitted_; }
     // Positions of SW A or SW B as fitted (0 when absent).
-    int positions(Switch s) const;
+    static int positions(Switch s, AddonSwitches kind);
+    int positions(Switch s) const { return positions(s, fitted_); }
     bool set(Switch s, int position);
 
   private:
@@ -31,7 +31,7 @@ class ButtonMatrix {
     GpioPort& columns_;
     GpioPort& rows_;
     uint32_t pressed_ = 0;
-    AddonSwitches fitted_ = AddonSwitches::ThreeByTwo;
+    AddonSwitches fitted_;
     int addon_pos_[2] = {0, 0};  // SW A, SW B
 };
 

@@ -30,5 +30,8 @@ static_assert(std::size(kButtons) == kNumButtons);
 std::optional<Stick> stick_by_name(std::string_view name) { return find<Stick>(kSticks, name, 0); }
 std::optional<Switch> switch_by_name(std::string_view name) { return find<Switch>(kSwitches, name, 0); }
 std::optional<Button> button_by_name(std::string_view name) { return find<Button>(kButtons, name, 1); }
+std::span<const std::string_view> stick_names() { return kSticks; }
+std::span<const std::string_view> switch_names() { return kSwitches; }
+std::span<const std::string_view> button_names() { return kButtons; }
 
 }  // namespace sim

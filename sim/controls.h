@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace sim {
@@ -25,5 +26,9 @@ enum class AddonSwitches : uint8_t { None, TwoByTwo, ThreeByOne, ThreeByTwo };
 std::optional<Stick> stick_by_name(std::string_view name);
 std::optional<Switch> switch_by_name(std::string_view name);
 std::optional<Button> button_by_name(std::string_view name);
+// The names in enum order (buttons: number 1 first).
+std::span<const std::string_view> stick_names();
+std::span<const std::string_view> switch_names();
+std::span<const std::string_view> button_names();
 
 }  // namespace sim

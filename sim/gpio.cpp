@@ -10,6 +10,10 @@ void GpioPort::configure(uint8_t mode, uint8_t cnf, uint16_t pins) {
         if (mode == 0) k = cnf == 0 ? Kind::Analog : cnf == 1 ? Kind::Floating : Kind::Pull;
         else k = (cnf & 2) ? Kind::AltFn : Kind::Output;
         kind_[p] = k;
+        const uint16_t bit = 1u << p;
+        out_mask_ = k == Kind::Output ? out_mask_ | bit : out_mask_ & ~bit;
+        af_mask_ = k == Kind::AltFn ? af_mask_ | bit : af_mask_ & ~bit;
+        pull_mask_ = k == Kind::Pull ? pull_mask_ | bit : pull_mask_ & ~bit;
         if (mode != 0 && (cnf & 1)) open_drain_ |= 1u << p;
         else open_drain_ &= ~(1u << p);
     }
@@ -53,22 +57,14 @@ bool GpioPort::level(int pin) const { return levels() & (1u << pin); }
 
 uint16_t GpioPort::idr() const { return levels(); }
 
+// Whole-port bit arithmetic: every preemption point may ask for a level.
 uint16_t GpioPort::levels() const {
-    uint16_t v = 0;
-    for (int p = 0; p < 16; ++p) {
-        const uint16_t bit = 1u << p;
-        bool l;
-        switch (kind_[p]) {
-        case Kind::Output: l = odr_ & bit; break;
-        case Kind::AltFn: l = af_level_ & bit; break;
-        case Kind::Pull: l = (driven_ & bit) ? (drive_level_ & bit) : (odr_ & bit); break;
-        default: l = (driven_ & bit) && (drive_level_ & bit); break;
-        }
-        // An open-drain output only pulls low; the board may still pull it down.
-        if ((kind_[p] == Kind::Output || kind_[p] == Kind::AltFn) && (open_drain_ & bit))
-            l = l && !((driven_ & bit) && !(drive_level_ & bit));
-        if (l) v |= bit;
-    }
+    const uint16_t board_low = driven_ & ~drive_level_;
+    uint16_t v = (out_mask_ & odr_) | (af_mask_ & af_level_);
+    v |= pull_mask_ & ((driven_ & drive_level_) | (~driven_ & odr_));
+    v |= static_cast<uint16_t>(~(out_mask_ | af_mask_ | pull_mask_)) & driven_ & drive_level_;
+    // An open-drain output only pulls low; the board may still pull it down.
+    v &= ~(open_drain_ & (out_mask_ | af_mask_) & board_low);
     return v;
 }
 

@@ -43,6 +43,7 @@ class GpioPort {
                       Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,
                       Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating};
     uint16_t open_drain_ = 0;
+    uint16_t out_mask_ = 0, af_mask_ = 0, pull_mask_ = 0;  // pins of each kind
     uint16_t odr_ = 0;
     uint16_t driven_ = 0;      // pins the board drives
     uint16_t drive_level_ = 0;

@@ -3,7 +3,7 @@
 namespace sim {
 
 bool Nvic::dispatch_one() {
-    if (primask_) return false;
+    if (primask_ || npending_ == 0) return false;
     int best = -1;
     const int cur = current_level();
     for (int v = 2; v < kVectors; ++v) {
@@ -13,13 +13,14 @@ bool Nvic::dispatch_one() {
         if (best < 0 || level(v) < level(best)) best = v;
     }
     if (best < 0) return false;
-    pending_[best] = false;
+    set_pending(best, false);
     active_.push_back(level(best));
     active_vec_.push_back(best);
     ++dispatches_[best];
     if (table_ && table_[best]) table_[best]();
     active_.pop_back();
     active_vec_.pop_back();
+    if (on_return) on_return(best);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // than the level running now; equal levels never nest.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sim {
@@ -19,8 +20,8 @@ class Nvic {
     void enable(int vec) { enabled_[vec] = true; }
     void disable(int vec) { enabled_[vec] = false; }
     bool is_enabled(int vec) const { return enabled_[vec]; }
-    void pend(int vec) { pending_[vec] = true; }
-    void unpend(int vec) { pending_[vec] = false; }
+    void pend(int vec) { set_pending(vec, true); }
+    void unpend(int vec) { set_pending(vec, false); }
     bool is_pending(int vec) const { return pending_[vec]; }
     void set_priority(int vec, uint8_t prio) { prio_[vec] = prio; }
     uint8_t priority(int vec) const { return prio_[vec]; }
@@ -32,12 +33,20 @@ class Nvic {
     uint64_t dispatches(int vec) const { return dispatches_[vec]; }
     // Runs the best dispatchable vector, if any; true when one ran.
     bool dispatch_one();
+    // Observer told of every handler that returns (e.g. the channel log
+    // after each mixer pass).
+    std::function<void(int vec)> on_return;
 
   private:
     int level(int vec) const { return prio_[vec] >> 4; }
+    void set_pending(int vec, bool on) {
+        if (pending_[vec] != on) npending_ += on ? 1 : -1;
+        pending_[vec] = on;
+    }
     const Handler* table_ = nullptr;
     bool enabled_[kVectors] = {};
     bool pending_[kVectors] = {};
+    int npending_ = 0;  // every preemption point asks; usually nothing is pending
     uint8_t prio_[kVectors] = {};
     bool primask_ = false;
     uint64_t dispatches_[kVectors] = {};

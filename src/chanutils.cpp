@@ -26,7 +26,13 @@ s32 speed_limit(s32 v, s32 previous, u8 speed) {
 
 s32 MIXER_ApplyLimits(unsigned channel, struct Limit* limit, s32* values, s32* previous,
                       unsigned flags) {
-    s32 v = values[SRC_CHANNEL_FIRST + channel] + get_trim(SRC_CHANNEL_FIRST + channel);
+    return apply_limits(channel, limit, values, previous, flags,
+                        get_trim(SRC_CHANNEL_FIRST + channel));
+}
+
+s32 apply_limits(unsigned channel, struct Limit* limit, s32* values, s32* previous, unsigned flags,
+                 s32 trim) {
+    s32 v = values[SRC_CHANNEL_FIRST + channel] + trim;
     if (channel >= NUM_OUT_CHANNELS) return v;
     bool safety = false;
     if ((flags & APPLY_SAFETY) && MIXER_SourceIsOn(values, limit->safetysw)) {
@@ -40,16 +46,6 @@ s32 MIXER_ApplyLimits(unsigned channel, struct Limit* limit, s32* values, s32* p
         v = speed_limit(v, previous[channel], limit->speed);
     if (flags & APPLY_LIMITS) return std::clamp<s32>(v, -limit->min * 100, limit->max * 100);
     return MIXER_Saturate16(v);
-}
-
-s32 MIXER_SourceValue(const s32* values, unsigned src) {
-    const unsigned idx = src & SRC_INDEX_MASK;
-    if (idx >= NUM_SOURCES) return 0;
-    return (src & SRC_INVERT) ? -values[idx] : values[idx];
-}
-
-bool MIXER_SourceIsOn(const s32* values, unsigned src) {
-    return (src & SRC_INDEX_MASK) && MIXER_SourceValue(values, src) > 0;
 }
 
 s32 MIXER_GetSourceVal(int idx, u32 opts) {

@@ -66,15 +66,10 @@ s32 interpolate(s32 x, const Curve* curve) {
     return curve->points[n] * 100;
 }
 
-// Tangent at point j, 1024 = slope 1, kept within three times the
-// neighbouring secants so the spline stays monotone between monotone points.
-s32 compute_tangent(const Curve* curve, int num_points, int j) {
-    const s32 delta = 200 / (num_points - 1);
-    auto secant = [&](int i) { return ((curve->points[i + 1] - curve->points[i]) * 1024) / delta; };
-    if (j == 0) return secant(0);
-    if (j == num_points - 1) return secant(num_points - 2);
-    const s32 a = secant(j - 1);
-    const s32 b = secant(j);
+// Tangent at an inner point from the secants on either side (1024 = slope
+// 1), kept within three times each so the spline stays monotone between
+// monotone points, and flat where the curve turns.
+s32 tangent(s32 a, s32 b) {
     if (a == 0 || b == 0 || (a < 0) != (b < 0)) return 0;
     const s32 m = (a + b) / 2;
     if ((m * 1024) / a > 3072) return 3 * a;
@@ -82,29 +77,32 @@ s32 compute_tangent(const Curve* curve, int num_points, int j) {
     return m;
 }
 
-// Monotone cubic Hermite spline through the points.
+// Monotone cubic Hermite spline through the points. The interval is found
+// by division: at a shared boundary both neighbours give the point itself.
 s32 spline(s32 x, const Curve* curve) {
     const int num_points = point_count(CURVE_TYPE(curve));
     const s32 step = 2 * kFull / (num_points - 1);
-    for (int i = 0; i < num_points - 1; i++) {
-        const s32 x0 = -kFull + i * step;
-        const s32 x1 = (i == num_points - 2) ? kFull : x0 + step;
-        if (x < x0 || x > x1) continue;
-        const s32 m0 = compute_tangent(curve, num_points, i);
-        const s32 m1 = compute_tangent(curve, num_points, i + 1);
-        const s32 h = x1 - x0;
-        const s32 t = ((x - x0) * 1024) / h;
-        const s32 t2 = (t * t) >> 10;
-        const s32 t3 = (t2 * t) / 1024;
-        const s32 h00 = 2 * t3 - 3 * t2 + 1024;
-        const s32 h10 = t3 - 2 * t2 + t;
-        const s32 h01 = 3 * t2 - 2 * t3;
-        const s32 h11 = t3 - t2;
-        return (100 * curve->points[i] * h00 + 100 * curve->points[i + 1] * h01 +
-                h * ((m0 * h10) / 1024) + h * ((m1 * h11) / 1024)) /
-               1024;
-    }
-    return 0;
+    int i = (x + kFull) / step;
+    if (i > num_points - 2) i = num_points - 2;  // the last interval ends at 10000
+    const s32 x0 = -kFull + i * step;
+    const s32 x1 = (i == num_points - 2) ? kFull : x0 + step;
+    // Secants of the interval and its neighbours; the end points take theirs.
+    const s32 delta = 200 / (num_points - 1);
+    const s8* p = curve->points;
+    const s32 here = ((p[i + 1] - p[i]) * 1024) / delta;
+    const s32 m0 = i == 0 ? here : tangent(((p[i] - p[i - 1]) * 1024) / delta, here);
+    const s32 m1 = i == num_points - 2 ? here : tangent(here, ((p[i + 2] - p[i + 1]) * 1024) / delta);
+    const s32 h = x1 - x0;
+    const s32 t = ((x - x0) * 1024) / h;
+    const s32 t2 = (t * t) >> 10;
+    const s32 t3 = (t2 * t) / 1024;
+    const s32 h00 = 2 * t3 - 3 * t2 + 1024;
+    const s32 h10 = t3 - 2 * t2 + t;
+    const s32 h01 = 3 * t2 - 2 * t3;
+    const s32 h11 = t3 - t2;
+    return (100 * curve->points[i] * h00 + 100 * curve->points[i + 1] * h01 +
+            h * ((m0 * h10) / 1024) + h * ((m1 * h11) / 1024)) /
+           1024;
 }
 
 }  // namespace

@@ -158,16 +158,6 @@ int INPUT_SelectInput(int src, int new_source, u8* changed) {
     return new_source | (src & SRC_INVERT);
 }
 
-unsigned MIXER_MapChannel(unsigned channel) {
-    if (channel < INP_AILERON || channel > INP_RUDDER) return channel;
-    const u8 mode = Transmitter.mode;
-    if ((mode == MODE_2 || mode == MODE_4) && (channel == INP_ELEVATOR || channel == INP_THROTTLE))
-        return channel == INP_ELEVATOR ? INP_THROTTLE : INP_ELEVATOR;
-    if ((mode == MODE_3 || mode == MODE_4) && (channel == INP_AILERON || channel == INP_RUDDER))
-        return channel == INP_AILERON ? INP_RUDDER : INP_AILERON;
-    return channel;
-}
-
 void INPUT_CheckChanges(void) {
     unsigned changed = 0;
     s32 value = 0;

@@ -2,6 +2,7 @@
 // per-pass change check that lets a moved control pick itself.
 #pragma once
 #include "common.h"
+#include "config/tx.h"
 
 // Transmitter inputs, source indices 1..25.
 enum Input : u8 {
@@ -46,7 +47,15 @@ int INPUT_SelectAbbrevSource(int src, int dir);
 int INPUT_GetAbbrevSource(int origval, int newval, int dir);
 int INPUT_SelectInput(int src, int new_source, u8* changed);
 
-// Physical stick input <-> logical input for the stick mode; its own inverse.
-unsigned MIXER_MapChannel(unsigned channel);
+// Physical stick input <-> logical input for the stick mode; its own
+// inverse. Inline: every pass maps every input and trim with it.
+inline unsigned MIXER_MapChannel(unsigned channel) {
+    const u8 mode = Transmitter.mode;
+    if ((mode == MODE_2 || mode == MODE_4) && (channel == INP_ELEVATOR || channel == INP_THROTTLE))
+        return channel == INP_ELEVATOR ? INP_THROTTLE : INP_ELEVATOR;
+    if ((mode == MODE_3 || mode == MODE_4) && (channel == INP_AILERON || channel == INP_RUDDER))
+        return channel == INP_AILERON ? INP_RUDDER : INP_AILERON;
+    return channel;
+}
 
 void INPUT_CheckChanges(void);

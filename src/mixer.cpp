@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "curves.h"
 #include "inputs.h"
 #include "target/drivers/input/channels.h"
@@ -18,20 +20,33 @@ u32 prev_calcchannels_ms;
 
 namespace {
 
+bool trainer_on(PPMInMode mode) {
+    return Model.ppmin_mode == mode && MIXER_SourceIsOn(raw, Model.train_sw);
+}
+
 // First trainer channel that replaces `target` (an output channel in
-// TRAIN1, an input in TRAIN2) while that mode is on, or -1.
-int ppm_mapping(PPMInMode mode, int target) {
-    if (Model.ppmin_mode != mode || !MIXER_SourceIsOn(raw, Model.train_sw)) return -1;
+// TRAIN1, an input in TRAIN2), or -1.
+int ppm_mapping(int target) {
     for (int k = 0; k < MAX_PPM_IN_CHANNELS; k++)
         if (Model.ppm_map[k] == target) return k;
     return -1;
 }
 
+// Physical input j drives logical input MIXER_MapChannel(j) (the mapping is
+// its own inverse). In TRAIN2 the trainer replaces mapped inputs, which hold
+// their value while the signal is lost; the switch counts as the last pass
+// read it, the same for every input.
 void read_inputs(void) {
-    for (int i = INP_AILERON; i <= NUM_INPUTS; i++) {
-        const int k = ppm_mapping(PPM_IN_TRAIN2, i);
-        if (k < 0) raw[i] = CHAN_ReadInput(static_cast<int>(MIXER_MapChannel(static_cast<unsigned>(i))));
-        else if (ppmSync) raw[i] = ppmChannels[k];
+    const bool train2 = trainer_on(PPM_IN_TRAIN2);
+    for (int j = INP_AILERON; j <= NUM_INPUTS; j++) {
+        const int i = j <= NUM_STICKS ? static_cast<int>(MIXER_MapChannel(static_cast<unsigned>(j))) : j;
+        if (!train2 || ppm_mapping(i) < 0) raw[i] = CHAN_ReadInput(j);
+    }
+    if (train2 && ppmSync) {
+        for (int k = MAX_PPM_IN_CHANNELS - 1; k >= 0; k--) {  // the first mapping wins
+            const int i = Model.ppm_map[k];
+            if (i >= INP_AILERON && i <= NUM_INPUTS) raw[i] = ppmChannels[k];
+        }
     }
     if (Model.ppmin_mode == PPM_IN_SOURCE && ppmSync) {
         const int n = Model.num_ppmin_channels < MAX_PPM_IN_CHANNELS ? Model.num_ppmin_channels
@@ -40,11 +55,12 @@ void read_inputs(void) {
     }
 }
 
-// Slew limit towards d: a delay of p % moves 100 % in p x 50 ms.
-s32 delay(s32 d, s32 from) {
+// Slew limit on the destination: a delay of d / 100 % lets it move 100 % in
+// d / 100 x 50 ms from where the last pass left it.
+s32 delay(s32 c, s32 d, s32 from) {
     const u32 span = static_cast<u32>(std::abs(d / 100)) * 50;
     const s32 rate = span ? static_cast<s32>((mixer_period * 10000) / span) : 0;
-    return d > from + rate ? from + rate : (d < from - rate ? from - rate : d);
+    return std::clamp(c, from - rate, from + rate);
 }
 
 s32 combine(u8 mux, s32 c, s32 d, s32 orig) {
@@ -53,7 +69,7 @@ s32 combine(u8 mux, s32 c, s32 d, s32 orig) {
         case MUX_ADD: return c + d;
         case MUX_MAX: return c > d ? c : d;
         case MUX_MIN: return c < d ? c : d;
-        case MUX_DELAY: return delay(d, orig);
+        case MUX_DELAY: return delay(c, d, orig);
         default: return d;
     }
 }
@@ -152,6 +168,36 @@ void sort_by_destination(int used) {
     reorder(Model.mixers, order, static_cast<unsigned>(n));
 }
 
+void apply_mixer(Mixer* mixer, s32* values, const s32* orig, const s32* trims) {
+    if (mixer->dest >= NUM_DESTINATIONS) return;
+    if ((mixer->sw & SRC_INDEX_MASK) && !MIXER_SourceIsOn(values, mixer->sw)) return;
+    const s32 v = CURVE_Evaluate(MIXER_SourceValue(values, mixer->src), &mixer->curve);
+    const s32 d = v * mixer->scalar / 100 + mixer->offset * 100;
+    const u8 mux = mixer->flags & MIXER_MUX_MASK;
+    if (mux == MUX_DELAY && d == 0) return;
+    s32& dest = values[SRC_CHANNEL_FIRST + mixer->dest];
+    s32 c = combine(mux, dest, d, orig[mixer->dest]);
+    if (mixer->flags & MIXER_APPLY_TRIM) c += MIXER_SourceValue(trims, mixer->src);  // inverted: minus
+    dest = MIXER_Saturate16(c);
+}
+
+// Lines in list order, each destination starting from its last value.
+void eval_mixers(s32* values, const s32* trims) {
+    s32 orig[NUM_DESTINATIONS];
+    memcpy(orig, &values[SRC_CHANNEL_FIRST], sizeof(orig));
+    for (Mixer& m : Model.mixers) {
+        if (!line_used(m)) break;
+        apply_mixer(&m, values, orig, trims);
+    }
+}
+
+s32 channel_output(unsigned channel, unsigned flags, s32 trim) {
+    if (channel >= NUM_OUT_CHANNELS) return apply_limits(channel, nullptr, raw, nullptr, flags, trim);
+    const int k = trainer_on(PPM_IN_TRAIN1) ? ppm_mapping(static_cast<int>(channel)) : -1;
+    if (k >= 0) return ppmSync ? ppmChannels[k] : Channels[channel];
+    return apply_limits(channel, &Model.limits[channel], raw, Channels, flags, trim);
+}
+
 class MixerHold {
   public:
     MixerHold() { CLOCK_HoldMixer(1); }
@@ -172,42 +218,17 @@ void MIXER_CalcChannels(void) {
     mixer_period = now - prev_calcchannels_ms;
     prev_calcchannels_ms = now;
     read_inputs();
-    MIXER_EvalMixers(raw);
+    s32 trims[NUM_SOURCES];
+    MIXER_GetTrimsBySource(trims);
+    eval_mixers(raw, trims);
     apply_cyclic();
-    for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++) Channels[c] = MIXER_GetChannel(c, APPLY_ALL);
-}
-
-void MIXER_EvalMixers(s32* values) {
-    s32 orig[NUM_DESTINATIONS];
-    memcpy(orig, &values[SRC_CHANNEL_FIRST], sizeof(orig));
-    for (Mixer& m : Model.mixers) {
-        if (!line_used(m)) break;
-        MIXER_ApplyMixer(&m, values, orig);
-    }
-}
-
-void MIXER_ApplyMixer(struct Mixer* mixer, s32* values, const s32* orig) {
-    if (!line_used(*mixer) || mixer->dest >= NUM_DESTINATIONS) return;
-    if ((mixer->sw & SRC_INDEX_MASK) && !MIXER_SourceIsOn(values, mixer->sw)) return;
-    const s32 v = CURVE_Evaluate(MIXER_SourceValue(values, mixer->src), &mixer->curve);
-    const s32 d = v * mixer->scalar / 100 + mixer->offset * 100;
-    const u8 mux = mixer->flags & MIXER_MUX_MASK;
-    if (mux == MUX_DELAY && d == 0) return;
-    s32& dest = values[SRC_CHANNEL_FIRST + mixer->dest];
-    s32 c = combine(mux, dest, d, orig[mixer->dest]);
-    if (mixer->flags & MIXER_APPLY_TRIM) {
-        const s32 trim = get_trim(mixer->src & SRC_INDEX_MASK);
-        c += (mixer->src & SRC_INVERT) ? -trim : trim;
-    }
-    dest = MIXER_Saturate16(c);
+    for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++)
+        Channels[c] = channel_output(c, APPLY_ALL, trims[SRC_CHANNEL_FIRST + c]);
 }
 
 s32 MIXER_GetChannel(unsigned channel, unsigned flags) {
     if (channel >= NUM_DESTINATIONS) return 0;
-    if (channel >= NUM_OUT_CHANNELS) return MIXER_ApplyLimits(channel, nullptr, raw, nullptr, flags);
-    const int k = ppm_mapping(PPM_IN_TRAIN1, static_cast<int>(channel));
-    if (k >= 0) return ppmSync ? ppmChannels[k] : Channels[channel];
-    return MIXER_ApplyLimits(channel, &Model.limits[channel], raw, Channels, flags);
+    return channel_output(channel, flags, get_trim(SRC_CHANNEL_FIRST + channel));
 }
 
 int MIXER_SetMixers(struct Mixer* mixers, int count) {

@@ -3,6 +3,7 @@
 #pragma once
 #include "common.h"
 #include "config/model.h"
+#include "inputs.h"
 
 // Which limit steps to apply.
 enum LimitMask : u8 {
@@ -22,15 +23,19 @@ extern u32 prev_calcchannels_ms;
 
 // Source number -> value in `values`, negated when inverted; 0 past the
 // table. A source is on when that value is above 0 (never source 0).
-s32 MIXER_SourceValue(const s32* values, unsigned src);
-bool MIXER_SourceIsOn(const s32* values, unsigned src);
+inline s32 MIXER_SourceValue(const s32* values, unsigned src) {
+    const unsigned idx = src & SRC_INDEX_MASK;
+    if (idx >= NUM_SOURCES) return 0;
+    return (src & SRC_INVERT) ? -values[idx] : values[idx];
+}
+inline bool MIXER_SourceIsOn(const s32* values, unsigned src) {
+    return (src & SRC_INDEX_MASK) && MIXER_SourceValue(values, src) > 0;
+}
 constexpr s32 MIXER_Saturate16(s32 v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
 
 // Evaluation.
 void MIXER_Init(void);
 void MIXER_CalcChannels(void);
-void MIXER_EvalMixers(s32* values);
-void MIXER_ApplyMixer(struct Mixer* mixer, s32* values, const s32* orig);
 s32 MIXER_GetChannel(unsigned channel, unsigned flags);
 s32 MIXER_ApplyLimits(unsigned channel, struct Limit* limit, s32* values, s32* previous,
                       unsigned flags);
@@ -54,11 +59,18 @@ const char* MIXER_TemplateName(unsigned template_type);
 const char* MIXER_SwashType(unsigned swash_type);
 void MIXER_SetDefaultLimit(struct Limit* limit);
 
+// The limit steps with the channel's trim already looked up (a pass looks
+// every trim up once, in MIXER_GetTrimsBySource).
+s32 apply_limits(unsigned channel, struct Limit* limit, s32* values, s32* previous, unsigned flags,
+                 s32 trim);
+
 // Trims.
 struct Trim* MIXER_GetAllTrims(void);
 s8* MIXER_GetTrim(unsigned i);
 s32 MIXER_GetTrimValue(int i);
 s32 get_trim(unsigned src);
+// get_trim for every source index at once: trims[NUM_SOURCES].
+void MIXER_GetTrimsBySource(s32* trims);
 unsigned MIXER_SourceHasTrim(unsigned src);
 void MIXER_RegisterTrimButtons(void);
 unsigned MIXER_UpdateTrim(u32 buttons, unsigned flags, void* data);

@@ -1,5 +1,7 @@
 // Trims: positions moved by their buttons, added to a stick or a channel;
 // every move is acknowledged by a beep.
+#include <string.h>
+
 #include "buttons.h"
 #include "config/tx.h"
 #include "inputs.h"
@@ -99,17 +101,31 @@ s32 MIXER_GetTrimValue(int i) {
     return p * 100;
 }
 
-s32 get_trim(unsigned src) {
+namespace {
+// The stick mapping is its own inverse: map the source once, not every trim.
+int trim_index(unsigned src) {
+    const unsigned stored = MIXER_MapChannel(src);
     for (int i = 0; i < NUM_TRIMS; i++)
-        if (MIXER_MapChannel(Model.trims[i].src) == src) return MIXER_GetTrimValue(i);
-    return 0;
+        if (Model.trims[i].src == stored) return i;
+    return -1;
+}
+}  // namespace
+
+s32 get_trim(unsigned src) {
+    const int i = trim_index(src);
+    return i < 0 ? 0 : MIXER_GetTrimValue(i);
 }
 
-unsigned MIXER_SourceHasTrim(unsigned src) {
-    for (const Trim& trim : Model.trims)
-        if (MIXER_MapChannel(trim.src) == src) return 1;
-    return 0;
+// Backwards, so the first trim of a source is the one left standing.
+void MIXER_GetTrimsBySource(s32* trims) {
+    memset(trims, 0, sizeof(s32) * NUM_SOURCES);
+    for (int i = NUM_TRIMS - 1; i >= 0; i--) {
+        const unsigned src = MIXER_MapChannel(Model.trims[i].src);
+        if (src < NUM_SOURCES) trims[src] = MIXER_GetTrimValue(i);
+    }
 }
+
+unsigned MIXER_SourceHasTrim(unsigned src) { return trim_index(src) >= 0; }
 
 void MIXER_RegisterTrimButtons(void) {
     BUTTON_UnregisterCallback(&button_action);

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "emu/catalogue.h"
+#include "sim/controls.h"
 
 namespace emu::tui {
 namespace {
@@ -52,12 +52,12 @@ constexpr Key kKeys[] = {
 
 std::string describe(const Key& k) {
     switch (k.kind) {
-    case Key::Button: return std::string("button ") + button_names()[k.index - 1];
+    case Key::Button: return "button " + std::string(sim::button_names()[k.index - 1]);
     case Key::Stick:
-        return std::string("stick ") + stick_names()[k.index] + (k.step > 0 ? " +" : " -") +
+        return "stick " + std::string(sim::stick_names()[k.index]) + (k.step > 0 ? " +" : " -") +
                std::to_string(std::abs(k.step)) + "%";
     case Key::Centre: return "centre the four stick axes";
-    case Key::Switch: return std::string("switch ") + switch_names()[k.index] + " to its next position";
+    case Key::Switch: return "switch " + std::string(sim::switch_names()[k.index]) + " to its next position";
     case Key::Power: return "power switch off: the firmware saves and shuts down; then exit";
     }
     return {};

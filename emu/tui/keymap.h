@@ -9,15 +9,13 @@ namespace emu::tui {
 struct Key {
     enum Kind { Button, Stick, Centre, Switch, Power };
     Kind kind;
-    int index;     // button number 1..14, stick or switch index (catalogue order)
+    int index;     // button number 1..14, or the sim::Stick / sim::Switch value
     int step;      // stick: percent added per press
     int codes[3];  // curses key codes, 0 for none
     const char* label;
 };
 
 constexpr int kStickStep = 10;
-// Positions each switch has, in catalogue order.
-constexpr int kSwitchPositions[] = {2, 2, 3, 3, 2, 2, 3, 3};
 
 std::span<const Key> keymap();
 const Key* find_key(int code);

@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <thread>
 
-#include "emu/catalogue.h"
 #include "emu/extension.h"
 #include "emu/run.h"
-#include "emu/script.h"
 #include "keymap.h"
+#include "stderr_capture.h"
 #include "readouts.h"
 #include "sim/board.h"
 
@@ -26,6 +28,7 @@ constexpr int kMinCols = 80, kMinLines = 24;
 constexpr sim::Time kPollEvery = sim::ms(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(40);
 constexpr int kPanelCol = 28, kChannelCol = 52;
+constexpr sim::Time kTapHold = sim::ms(150);
 
 volatile std::sig_atomic_t g_interrupted = 0;
 void on_sigint(int) { g_interrupted = 1; }
@@ -37,37 +40,54 @@ struct State {
     sim::Time next_poll = 0;
     int sticks[5] = {};
     int switches[8] = {};
+    sim::Scheduler::Handle release[sim::kNumButtons + 1];
     std::string status = "ready";
+    StderrCapture errors;
 } g;
 
-void issue(Args words) {
-    Parsed p = parse_action(words, g.run->options());
-    if (!p.error.empty()) {
-        g.status = p.error;
-        return;
-    }
-    std::string shown;
-    for (const std::string& w : words) shown += (shown.empty() ? "" : " ") + w;
-    g.status = shown;
-    Run& run = *g.run;
-    sim::mcu().sched.at(sim::mcu().now(), [step = std::move(p.step), &run] { step(run); });
+// Changes to the board happen inside the run, at the moment the key came.
+void at_now(std::function<void()> fn) { sim::mcu().sched.at(sim::mcu().now(), std::move(fn)); }
+
+// A terminal has no key-up: a key holds its button for a moment, and a
+// repeat of the key (auto-repeat) holds it on.
+void tap(int number) {
+    const auto b = static_cast<sim::Button>(number);
+    g.status = "button " + std::string(sim::button_names()[number - 1]);
+    at_now([b, number] {
+        sim::Scheduler& q = sim::mcu().sched;
+        q.cancel(g.release[number]);
+        sim::board().press(b);
+        g.release[number] = q.at(q.now() + kTapHold, [b, number] {
+            g.release[number] = {};
+            sim::board().release(b);
+        });
+    });
 }
 
 void move_stick(int i, int percent) {
     percent = std::max(-100, std::min(100, percent));
-    issue({"stick", stick_names()[i], std::to_string(percent)});
-    if (g.status.rfind("stick", 0) == 0) g.sticks[i] = percent;
+    g.sticks[i] = percent;
+    g.status = "stick " + std::string(sim::stick_names()[i]) + " " + std::to_string(percent) + "%";
+    at_now([i, percent] { sim::board().set_stick(static_cast<sim::Stick>(i), percent); });
 }
 
 void next_switch(int i) {
-    const int pos = (g.switches[i] + 1) % kSwitchPositions[i];
-    issue({"switch", switch_names()[i], std::to_string(pos)});
-    if (g.status.rfind("switch", 0) == 0) g.switches[i] = pos;
+    const auto s = static_cast<sim::Switch>(i);
+    const int positions = sim::board().switch_positions(s);
+    const std::string name(sim::switch_names()[i]);
+    if (positions == 0) {
+        g.status = "switch " + name + " is not fitted";
+        return;
+    }
+    const int pos = (g.switches[i] + 1) % positions;
+    g.switches[i] = pos;
+    g.status = "switch " + name + " " + std::to_string(pos);
+    at_now([s, pos] { sim::board().set_switch(s, pos); });
 }
 
 void handle(const Key& k) {
     switch (k.kind) {
-    case Key::Button: issue({"tap", button_names()[k.index - 1]}); break;
+    case Key::Button: tap(k.index); break;
     case Key::Stick: move_stick(k.index, g.sticks[k.index] + k.step); break;
     case Key::Centre:
         for (int i = 0; i < 4; ++i) move_stick(i, 0);
@@ -89,9 +109,11 @@ void draw_screen() {
 
 void draw_controls() {
     mvaddstr(1, kPanelCol, "Sticks");
-    for (int i = 0; i < 5; ++i) mvprintw(2 + i, kPanelCol, "%-8s %+4d%%", stick_names()[i], g.sticks[i]);
+    for (int i = 0; i < 5; ++i)
+        mvprintw(2 + i, kPanelCol, "%-8s %+4d%%", std::string(sim::stick_names()[i]).c_str(), g.sticks[i]);
     mvaddstr(8, kPanelCol, "Switches");
-    for (int i = 0; i < 8; ++i) mvprintw(9 + i, kPanelCol, "%-8s %d", switch_names()[i], g.switches[i]);
+    for (int i = 0; i < 8; ++i)
+        mvprintw(9 + i, kPanelCol, "%-8s %d", std::string(sim::switch_names()[i]).c_str(), g.switches[i]);
 }
 
 void draw_channels() {
@@ -117,17 +139,7 @@ void draw_panels() {
     if (!any) mvaddstr(y, 2, "(no protocol output simulated yet)");
 }
 
-// Keys whose hardware is not simulated yet say so in the help.
-std::string missing_controls() {
-    std::string s;
-    for (const char* a : {"tap", "stick", "switch"})
-        if (!find_action(a)) s += std::string(s.empty() ? "" : ", ") + a;
-    return s.empty() ? s : "not available yet: " + s;
-}
-
 void draw_help() {
-    static const std::string missing = missing_controls();
-    if (!missing.empty()) mvaddstr(LINES - 4, 0, missing.c_str());
     mvaddstr(LINES - 3, 0, "arrows Enter Esc: buttons  wasd ijkl []: sticks  c: centre  WASD IJKL: trims");
     mvaddstr(LINES - 2, 0, "1-8: switches HOLD TRN FMODE MIX GEAR AIL_DR SWA SWB  q/p: power off and quit");
     attron(A_REVERSE);
@@ -158,6 +170,7 @@ void draw() {
 }
 
 void poll_keys() {
+    if (auto line = g.errors.poll()) g.status = *line;
     for (int c; (c = getch()) != ERR;) {
         if (c == KEY_RESIZE) continue;
         if (const Key* k = find_key(c)) handle(*k);
@@ -182,10 +195,14 @@ void pace(sim::Time t) {
 
 }  // namespace
 
-std::optional<std::string> start(Run& run) {
+std::optional<std::string> check_terminal() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         return "the terminal UI needs a terminal (use --headless for scripted runs)";
-    if (!initscr()) return "cannot start the terminal UI (is TERM set?)";
+    return std::nullopt;
+}
+
+std::optional<std::string> start(Run& run) {
+    if (!newterm(nullptr, stdout, stdin)) return "cannot start the terminal UI on this terminal (is TERM right?)";
     g.active = true;
     g.run = &run;
     cbreak();
@@ -195,6 +212,7 @@ std::optional<std::string> start(Run& run) {
     set_escdelay(25);
     curs_set(0);
     std::signal(SIGINT, on_sigint);
+    g.errors.start();
     g.wall_start = Clock::now();
     sim::mcu().pacer = pace;
     return std::nullopt;
@@ -203,6 +221,7 @@ std::optional<std::string> start(Run& run) {
 void stop() {
     if (!g.active) return;
     endwin();
+    g.errors.stop();
     g.active = false;
 }
 

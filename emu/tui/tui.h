@@ -10,8 +10,10 @@ class Run;
 
 namespace emu::tui {
 
-// Takes over the terminal and paces the run; a message when there is no
-// terminal to take.
+// A message when there is no terminal to run the UI in.
+std::optional<std::string> check_terminal();
+// Takes over the terminal and paces the run; a message when curses cannot
+// start on it.
 std::optional<std::string> start(Run& run);
 // Gives the terminal back (safe to call when start failed or never ran).
 void stop();

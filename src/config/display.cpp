@@ -21,20 +21,41 @@ const char* const kFontSections[NUM_LABEL_STYLES] = {
 const char* const kBoxTypes[] = {"none", "center", "fill", nullptr, "left", "right",
                                  "outline", "underline", "squarebox", nullptr, "inverted"};
 
+// A colour key of a record: its name and the field it sets.
+template <typename T>
 struct ColorKey {
     const char* name;
-    u16* field;
+    u16 T::*field;
 };
 
-int set_color(const ColorKey* keys, int n, const char* name, const char* value) {
-    for (int i = 0; i < n; ++i)
-        if (ini_eq(name, keys[i].name)) *keys[i].field = get_color(value);
+template <typename T, int N>
+int set_color(T& record, const ColorKey<T> (&keys)[N], const char* name, const char* value) {
+    for (const ColorKey<T>& k : keys)
+        if (ini_eq(name, k.name)) record.*k.field = get_color(value);
     return 1;
 }
-template <int N>
-int set_color(const ColorKey (&keys)[N], const char* name, const char* value) {
-    return set_color(keys, N, name, value);
-}
+
+constexpr ColorKey<LabelDesc> kLabelColors[] = {
+    {"font_color", &LabelDesc::font_color}, {"bg_color", &LabelDesc::fill_color},
+    {"outline_color", &LabelDesc::outline_color}};
+constexpr ColorKey<disp_bargraph> kBarColors[] = {
+    {"bg_color", &disp_bargraph::bg_color},           {"fg_color_pos", &disp_bargraph::fg_color_pos},
+    {"fg_color_neg", &disp_bargraph::fg_color_neg},   {"fg_color_zero", &disp_bargraph::fg_color_zero},
+    {"outline_color", &disp_bargraph::outline_color}};
+constexpr ColorKey<disp_keyboard> kKeyboardColors[] = {
+    {"bg_color", &disp_keyboard::fill_color}, {"fg_key1", &disp_keyboard::fg_key1},
+    {"bg_key1", &disp_keyboard::bg_key1},     {"fg_key2", &disp_keyboard::fg_key2},
+    {"bg_key2", &disp_keyboard::bg_key2},     {"fg_key3", &disp_keyboard::fg_key3},
+    {"bg_key3", &disp_keyboard::bg_key3}};
+constexpr ColorKey<disp_listbox> kListboxColors[] = {
+    {"bg_color", &disp_listbox::bg_color}, {"fg_color", &disp_listbox::fg_color},
+    {"bg_select", &disp_listbox::bg_select}, {"fg_select", &disp_listbox::fg_select}};
+constexpr ColorKey<disp_scrollbar> kScrollbarColors[] = {
+    {"bg_color", &disp_scrollbar::bg_color}, {"fg_color", &disp_scrollbar::fg_color}};
+constexpr ColorKey<disp_xygraph> kXygraphColors[] = {
+    {"bg_color", &disp_xygraph::bg_color},       {"fg_color", &disp_xygraph::fg_color},
+    {"grid_color", &disp_xygraph::grid_color},   {"axis_color", &disp_xygraph::axis_color},
+    {"point_color", &disp_xygraph::point_color}, {"outline_color", &disp_xygraph::outline_color}};
 
 int font_key(LabelDesc& d, const char* name, const char* value) {
     if (ini_eq(name, "font")) {
@@ -53,9 +74,7 @@ int font_key(LabelDesc& d, const char* name, const char* value) {
         else if (ini_eq(value, "left")) d.align = ALIGN_LEFT;
         else if (ini_eq(value, "right")) d.align = ALIGN_RIGHT;
     } else {
-        const ColorKey keys[] = {{"font_color", &d.font_color}, {"bg_color", &d.fill_color},
-                                 {"outline_color", &d.outline_color}};
-        set_color(keys, name, value);
+        set_color(d, kLabelColors, name, value);
     }
     return 1;
 }
@@ -88,10 +107,7 @@ int bar_key(disp_bargraph& b, u8 flag, const char* name, const char* value) {
     } else if (ini_eq(name, "fg_color")) {
         b.fg_color_pos = b.fg_color_neg = b.fg_color_zero = get_color(value);
     } else {
-        const ColorKey keys[] = {{"bg_color", &b.bg_color}, {"fg_color_pos", &b.fg_color_pos},
-                                 {"fg_color_neg", &b.fg_color_neg}, {"fg_color_zero", &b.fg_color_zero},
-                                 {"outline_color", &b.outline_color}};
-        set_color(keys, name, value);
+        set_color(b, kBarColors, name, value);
     }
     return 1;
 }
@@ -102,10 +118,7 @@ int keyboard_key(const char* name, const char* value) {
         k.font = FONT_GetFromString(value);
         return 1;
     }
-    const ColorKey keys[] = {{"bg_color", &k.fill_color}, {"fg_key1", &k.fg_key1}, {"bg_key1", &k.bg_key1},
-                             {"fg_key2", &k.fg_key2},     {"bg_key2", &k.bg_key2}, {"fg_key3", &k.fg_key3},
-                             {"bg_key3", &k.bg_key3}};
-    return set_color(keys, name, value);
+    return set_color(k, kKeyboardColors, name, value);
 }
 
 int listbox_key(const char* name, const char* value) {
@@ -114,9 +127,7 @@ int listbox_key(const char* name, const char* value) {
         l.font = FONT_GetFromString(value);
         return 1;
     }
-    const ColorKey keys[] = {{"bg_color", &l.bg_color}, {"fg_color", &l.fg_color},
-                             {"bg_select", &l.bg_select}, {"fg_select", &l.fg_select}};
-    return set_color(keys, name, value);
+    return set_color(l, kListboxColors, name, value);
 }
 
 int display_ini_handler(void*, const char* section, const char* name, const char* value) {
@@ -129,17 +140,8 @@ int display_ini_handler(void*, const char* section, const char* name, const char
     }
     if (ini_prefix(section, "keyboard")) return keyboard_key(name, value);
     if (ini_prefix(section, "listbox")) return listbox_key(name, value);
-    if (ini_prefix(section, "scrollbar")) {
-        const ColorKey keys[] = {{"bg_color", &Display.scrollbar.bg_color}, {"fg_color", &Display.scrollbar.fg_color}};
-        return set_color(keys, name, value);
-    }
-    if (ini_eq(section, "xygraph")) {
-        disp_xygraph& x = Display.xygraph;
-        const ColorKey keys[] = {{"bg_color", &x.bg_color},     {"fg_color", &x.fg_color},
-                                 {"grid_color", &x.grid_color}, {"axis_color", &x.axis_color},
-                                 {"point_color", &x.point_color}, {"outline_color", &x.outline_color}};
-        return set_color(keys, name, value);
-    }
+    if (ini_prefix(section, "scrollbar")) return set_color(Display.scrollbar, kScrollbarColors, name, value);
+    if (ini_eq(section, "xygraph")) return set_color(Display.xygraph, kXygraphColors, name, value);
     if (ini_eq(section, "bargraph")) return bar_key(Display.bargraph, BAR_TRANSPARENT, name, value);
     if (ini_eq(section, "trim")) return bar_key(Display.trim, TRIM_TRANSPARENT, name, value);
     return 1;

@@ -88,7 +88,8 @@ TEST_F(Tx, TheFileAsWrittenReadsBackToTheSameRecord) {
     Transmitter.telem = TELEM_FEET;
     Transmitter.batt_alarm = 7100;
     Transmitter.calibration[4] = {4000, 100, 2100};
-    Transmitter.auto_dimmer = {5000, 3};
+    Transmitter.auto_dimmer.timer = 5000;  // field by field: the padding stays zero
+    Transmitter.auto_dimmer.backlight_dim_value = 3;
     Transmitter.countdown_timer_settings = {1000, 2000, 3000};
     Transmitter_t saved;
     std::memcpy(&saved, &Transmitter, sizeof saved);

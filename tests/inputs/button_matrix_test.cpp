@@ -16,11 +16,10 @@ TEST_F(Matrix, EachButtonAloneSetsItsOwnBit) {
                            "TRIMRH+", "LEFT",    "RIGHT",   "DOWN",    "UP",      "ENTER",   "EXIT"};
     for (int n = BUT_TRIM_LV_NEG; n <= BUT_EXIT; ++n) {
         SCOPED_TRACE(names[n - 1]);
-        const auto b = sim::button_by_name(names[n - 1]);
-        ASSERT_TRUE(b);
-        board().press(*b);
+        const auto b = static_cast<sim::Button>(n);
+        board().press(b);
         EXPECT_EQ(ScanButtons(), 1u << (n - 1));
-        board().release(*b);
+        board().release(b);
         EXPECT_EQ(ScanButtons(), 0u);
     }
 }

@@ -74,6 +74,22 @@ TEST_F(Switches, ConfigurationOnlyClearsBitsAndUnknownTextResets) {
     }
 }
 
+TEST_F(Switches, SwitchGeometryFollowsTheAddOnConfiguration) {
+    struct Row {
+        const char* cfg;
+        int positions_a, positions_b;
+    } rows[] = {{"2x2", 2, 2}, {"3x1", 0, 3}, {"3x2", 3, 3}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.cfg);
+        CHAN_SetSwitchCfg("");
+        CHAN_SetSwitchCfg(r.cfg);
+        if (r.positions_a) EXPECT_EQ(INPUT_NumSwitchPos(INP_SWA0), r.positions_a);
+        else EXPECT_NE(Transmitter.ignore_src & (1u << INP_SWA0), 0u);
+        EXPECT_EQ(INPUT_NumSwitchPos(INP_SWB0), r.positions_b);
+        EXPECT_EQ(INPUT_NumSwitchPos(INP_FMOD0), 3);
+    }
+}
+
 TEST_F(Switches, AddOnSwitchesReadThroughTheMatrixInEachConfiguration) {
     struct Row {
         const char* name;

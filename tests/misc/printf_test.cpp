@@ -11,7 +11,7 @@ namespace {
 struct Row {
     const char* name;
     const char* fmt;
-    long arg;
+    long long arg;  // wide enough on both targets
     const char* expected;
 };
 
@@ -31,7 +31,7 @@ TEST(Printf, Conversions) {
         {"negative", "%d", -42, "-42"},
         {"zero fill goes before the sign", "%05d", -42, "00-42"},
         {"width smaller than text", "%2d", 12345, "12345"},
-        {"unsigned", "%u", 4000000000L, "4000000000"},
+        {"unsigned", "%u", 4000000000LL, "4000000000"},
         {"l is ignored", "%ld", 99, "99"},
         {"unknown conversion prints nothing", "a%qb", 1, "ab"},
         {"percent", "100%%", 0, "100%"},

@@ -62,6 +62,22 @@ TEST_F(Fat, AWriteEntersASectorByErasingItWhole) {
     EXPECT_TRUE(now.substr(4096) == two_.substr(4096));
 }
 
+TEST_F(Fat, AReopenedFileIsWrittenOnInPlaceAfterItsLastRecord) {
+    ASSERT_EQ(boot(), 1);
+    FATFS log{};
+    tazu_finit(&log, "");
+    tazu_FILE* f = tazu_fopen2(&log, "two.bin", "r+");
+    ASSERT_NE(f, nullptr);
+    tazu_fwrite("record-1;", 1, 9, f);
+    tazu_fclose(f);
+    f = tazu_fopen2(&log, "two.bin", "r+");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(tazu_fseek(f, 9, TAZU_SEEK_SET), 9);
+    tazu_fwrite("record-2;", 1, 9, f);
+    tazu_fclose(f);
+    EXPECT_EQ(vol_.type("two.bin").substr(0, 20), std::string("record-1;record-2;\0\0", 20));
+}
+
 TEST_F(Fat, PathsResolveCaseFreeAndRefuseWhatIsNoFile) {
     ASSERT_EQ(boot(), 1);
     struct Row {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "storage/flash_support.h"
+#include "cm3/gpio.h"
+#include "cm3/spi.h"
 #include "support/board.h"
 #include "target/drivers/storage/spi_flash.h"
 
@@ -93,6 +95,57 @@ TEST_F(Flash, PageProgramIsSplitAtPageBoundaries) {
     SPIFlash_WriteBytes(200, 300, data.data());
     EXPECT_EQ(read(200, 300), std::vector<uint8_t>(data.begin(), data.end()));
     EXPECT_EQ(read(0, 200), std::vector<uint8_t>(200, 0)) << "the first page's start was overwritten";
+}
+
+// The chip model on its own, spoken to over the bus as a driver would.
+class FlashChipModel : public Flash {
+  protected:
+    static void cycle(std::initializer_list<uint8_t> bytes) {
+        gpio_clear(GPIOB, GPIO2);
+        for (uint8_t b : bytes) spi_xfer(SPI1, b);
+        gpio_set(GPIOB, GPIO2);
+    }
+    static bool busy() {
+        gpio_clear(GPIOB, GPIO2);
+        spi_xfer(SPI1, 0x05);
+        const bool b = spi_xfer(SPI1, 0) & 1;
+        gpio_set(GPIOB, GPIO2);
+        return b;
+    }
+    static sim::Time busy_for() {
+        const sim::Time start = now();
+        while (busy()) {
+        }
+        return now() - start;
+    }
+};
+
+TEST_F(FlashChipModel, APageProgramWrapsWithinItsPage) {
+    power_on_with(0xEF4017);
+    cycle({0x06});
+    cycle({0x02, 0x00, 0x01, 0xFE, 0x11, 0x22, 0x33, 0x44});  // from 0x1FE: two bytes, then the page start
+    busy_for();
+    EXPECT_EQ(store().cell(0x1FE), 0x11);
+    EXPECT_EQ(store().cell(0x1FF), 0x22);
+    EXPECT_EQ(store().cell(0x100), 0x33);
+    EXPECT_EQ(store().cell(0x101), 0x44);
+    EXPECT_EQ(store().cell(0x200), 0xFF) << "the next page is untouched";
+}
+
+TEST_F(FlashChipModel, ProgramsAndErasesNeedWriteEnableAndKeepTheChipBusy) {
+    power_on_with(0xEF4017);
+    cycle({0x02, 0x00, 0x00, 0x00, 0x00});
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(store().cell(0), 0xFF) << "no write enable, no program";
+    cycle({0x06});
+    cycle({0x20, 0x00, 0x10, 0x00});
+    EXPECT_GE(busy_for(), sim::ms(40)) << "a sector erase takes tens of milliseconds";
+    cycle({0x06});
+    cycle({0x02, 0x00, 0x00, 0x00, 0x0F});
+    const sim::Time t = busy_for();
+    EXPECT_GT(t, sim::us(100));
+    EXPECT_LT(t, sim::ms(5));
+    EXPECT_EQ(store().cell(0), 0x0F);
 }
 
 // One contract, every family.

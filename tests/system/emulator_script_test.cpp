@@ -103,6 +103,14 @@ TEST(EmulatorScript, OutputThatCannotBeWrittenExitsTwo) {
     EXPECT_NE(res.out.find("--screen: cannot write '/nonexistent/dir/screen.txt'"), std::string::npos) << res.out;
 }
 
+TEST(EmulatorScript, WithoutATerminalTheUiRefusesAndWritesNothing) {
+    TempDir dir;
+    const EmuRun res = run_emu("--screen " + dir / "screen.txt" + " </dev/null");
+    EXPECT_EQ(res.status, 2);
+    EXPECT_NE(res.out.find("the terminal UI needs a terminal"), std::string::npos) << res.out;
+    EXPECT_FALSE(exists(dir / "screen.txt"));
+}
+
 TEST(EmulatorScript, UnreadableScriptExitsTwo) {
     const EmuRun res = run_emu("--headless --script /nonexistent/script.txt");
     EXPECT_EQ(res.status, 2);

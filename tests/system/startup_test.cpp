@@ -68,3 +68,19 @@ TEST_F(Startup, CriticalBatteryAtPowerOffSavesNothingMore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Startup, AnUnformattedVolumeTurnsTheTransmitterIntoAUsbDisk) {
+    sim::fit_flash(*sim::flash_chip_for(0xEF4017), std::make_shared<sim::FlashStore>(8u << 20));
+    cm3_host_power_on();
+    placeholder_log = PlaceholderLog{};
+    const sim::Time released = boot_and_power_off(sim::ms(1000));
+    EXPECT_TRUE(board().usb_connected());
+    EXPECT_EQ(placeholder_log.protocol_init_modules, 0u) << "no protocol starts";
+    EXPECT_EQ(placeholder_log.model_saves, 0u) << "nothing was loaded, nothing is saved";
+    EXPECT_GT(released, sim::ms(1000)) << "the power switch is still watched";
+    EXPECT_EQ(sim::flash_store().logical(0, 512), std::vector<uint8_t>(512, 0)) << "the volume is left alone";
+}
+
+}  // namespace

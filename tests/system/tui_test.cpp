@@ -37,9 +37,10 @@ bool wait_for_file(const std::string& path) {
 // the emulator's exit status lands in a file.
 class Tmux {
   public:
-    Tmux(int cols, int lines, const std::string& status_file)
-        : tmux_("tmux -L qvtest-tui-" + std::to_string(getpid()) + " "), status_file_(status_file) {
-        const std::string run = std::string(TAZU_EMU) + "; echo $? > " + status_file + "; sleep 60";
+    Tmux(int cols, int lines, const TempDir& dir)
+        : tmux_("tmux -L qvtest-tui-" + std::to_string(getpid()) + " "), status_file_(dir / "status") {
+        const std::string run =
+            std::string(TAZU_EMU) + " --image " + dir / "tazu.img" + "; echo $? > " + status_file_ + "; sleep 60";
         std::system((tmux_ + "new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(lines) +
                      " '" + run + "'")
                         .c_str());
@@ -76,7 +77,7 @@ class Tui : public ::testing::Test {
 };
 
 TEST_F(Tui, ShowsTheTransmitterAndPowersOffFromTheKeyboard) {
-    Tmux t(100, 30, dir / "status");
+    Tmux t(100, 30, dir);
     ASSERT_TRUE(t.shows("Sticks")) << t.screen();
     EXPECT_TRUE(t.shows("power switch on")) << t.screen();
     EXPECT_NE(t.screen().find("q/p: power off"), std::string::npos) << "key help";
@@ -84,21 +85,21 @@ TEST_F(Tui, ShowsTheTransmitterAndPowersOffFromTheKeyboard) {
 }
 
 TEST_F(Tui, KeysPressButtonsAndMoveSticks) {
-    Tmux t(100, 30, dir / "status");
+    Tmux t(100, 30, dir);
     ASSERT_TRUE(t.shows("Sticks")) << t.screen();
-    if (t.screen().find("not available yet: tap") != std::string::npos)
-        GTEST_SKIP() << "buttons are not simulated in this build";
-    t.keys("Enter");
-    EXPECT_TRUE(t.shows("tap ENTER")) << t.screen();
+    t.keys("Up");
+    EXPECT_TRUE(t.shows("button UP")) << t.screen();
     t.keys("w w");
-    EXPECT_TRUE(t.shows("LEFT_V     +20%")) << t.screen();
-    t.keys("3");
-    EXPECT_TRUE(t.shows("FMODE    1")) << t.screen();
+    EXPECT_TRUE(t.shows("LEFT_V    +20%")) << t.screen();
+    t.keys("3 3 3");
+    EXPECT_TRUE(t.shows("FMODE    0")) << "three positions wrap round: " << t.screen();
+    t.keys("1");
+    EXPECT_TRUE(t.shows("HOLD     1")) << t.screen();
     EXPECT_EQ(t.power_off_with("p"), "0\n") << t.screen();
 }
 
 TEST_F(Tui, ATerminalTooSmallGetsAMessage) {
-    Tmux t(60, 20, dir / "status");
+    Tmux t(60, 20, dir);
     EXPECT_TRUE(t.shows("needs at least 80x24;")) << t.screen();
     EXPECT_TRUE(t.shows("this terminal is 60x")) << t.screen();
     EXPECT_EQ(t.power_off_with("q"), "0\n") << t.screen();

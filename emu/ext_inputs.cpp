@@ -1,0 +1,110 @@
+// The user's controls in scripts: buttons, sticks and knob, switches and the
+// battery, all set through the board's back doors.
+#include <cmath>
+#include <string>
+
+#include "args.h"
+#include "catalogue.h"
+#include "extension.h"
+#include "run.h"
+#include "sim/board.h"
+
+namespace emu {
+namespace {
+
+constexpr double kDefaultTapSeconds = 0.1;
+constexpr double kMaxTapSeconds = 3600;
+constexpr double kMaxBatteryMv = 13000;
+
+Error whole_number(const std::string& word, double lo, double hi, const char* what, int& out) {
+    double v;
+    if (auto e = number_arg(word, lo, hi, what, v)) return e;
+    if (v != std::floor(v)) return std::string(what) + " " + word + " is not a whole number";
+    out = static_cast<int>(v);
+    return std::nullopt;
+}
+
+// The name at `word` in `names`, or a message listing the names.
+Error named(const std::string& word, std::span<const char* const> names, const char* kind, int& index) {
+    index = name_index(word, names);
+    if (index < 0) return unknown_name(kind, word, names);
+    return std::nullopt;
+}
+
+Parsed parse_button(const Args& args, size_t max_args, sim::Button& b) {
+    if (auto e = arg_count(args, 1, max_args, max_args == 1 ? "BUTTON" : "BUTTON [SECONDS]")) return Parsed::fail(*e);
+    int i;
+    if (auto e = named(args[0], button_names(), "button", i)) return Parsed::fail(*e);
+    b = static_cast<sim::Button>(i + 1);
+    return {};
+}
+
+Parsed parse_press(const Args& args, const Options&) {
+    sim::Button b;
+    if (Parsed p = parse_button(args, 1, b); !p.error.empty()) return p;
+    return {[b](Run&) { sim::board().press(b); }, {}};
+}
+
+Parsed parse_release(const Args& args, const Options&) {
+    sim::Button b;
+    if (Parsed p = parse_button(args, 1, b); !p.error.empty()) return p;
+    return {[b](Run&) { sim::board().release(b); }, {}};
+}
+
+Parsed parse_tap(const Args& args, const Options&) {
+    sim::Button b;
+    if (Parsed p = parse_button(args, 2, b); !p.error.empty()) return p;
+    double secs = kDefaultTapSeconds;
+    if (args.size() == 2)
+        if (auto e = number_arg(args[1], 0.001, kMaxTapSeconds, "SECONDS", secs)) return Parsed::fail(*e);
+    const sim::Time hold = static_cast<sim::Time>(std::llround(secs * 1e9));
+    return {[b, hold](Run&) {
+                sim::board().press(b);
+                sim::mcu().sched.at(sim::mcu().now() + hold, [b] { sim::board().release(b); });
+            },
+            {}};
+}
+
+Parsed parse_stick(const Args& args, const Options&) {
+    if (auto e = arg_count(args, 2, 2, "NAME PERCENT")) return Parsed::fail(*e);
+    int i, percent;
+    if (auto e = named(args[0], stick_names(), "stick", i)) return Parsed::fail(*e);
+    if (auto e = whole_number(args[1], -100, 100, "PERCENT", percent)) return Parsed::fail(*e);
+    const auto s = static_cast<sim::Stick>(i);
+    return {[s, percent](Run&) { sim::board().set_stick(s, percent); }, {}};
+}
+
+Parsed parse_switch(const Args& args, const Options&) {
+    if (auto e = arg_count(args, 2, 2, "NAME POSITION")) return Parsed::fail(*e);
+    int i, pos;
+    if (auto e = named(args[0], switch_names(), "switch", i)) return Parsed::fail(*e);
+    const auto sw = static_cast<sim::Switch>(i);
+    const int positions = sim::Board::fitted_positions(sw, sim::Board::kDefaultAddonSwitches);
+    if (auto e = whole_number(args[1], 0, positions - 1, "POSITION", pos)) return Parsed::fail(*e);
+    return {[sw, pos](Run&) { sim::board().set_switch(sw, pos); }, {}};
+}
+
+Parsed parse_battery(const Args& args, const Options&) {
+    if (auto e = arg_count(args, 1, 1, "MILLIVOLTS")) return Parsed::fail(*e);
+    int mv;
+    if (auto e = whole_number(args[0], 0, kMaxBatteryMv, "MILLIVOLTS", mv)) return Parsed::fail(*e);
+    return {[mv](Run&) { sim::board().set_battery_mv(static_cast<unsigned>(mv)); }, {}};
+}
+
+const bool registered = add_extension({
+    .name = "inputs",
+    .options = {},
+    .outputs = {},
+    .actions = {{"press", parse_press},
+                {"release", parse_release},
+                {"tap", parse_tap},
+                {"stick", parse_stick},
+                {"switch", parse_switch},
+                {"battery", parse_battery}},
+    .attach = {},
+    .finish = {},
+    .panel = {},
+});
+
+}  // namespace
+}  // namespace emu

@@ -1,0 +1,48 @@
+/* Target tests and benchmarks on QEMU's mps2-an385 (Cortex-M3): code in the
+   4 MB ZBT SSRAM at 0, data, heap and stack in the 4 MB SSRAM at 0x20000000.
+   QEMU loads every segment at its own address, so .data needs no copy. */
+MEMORY
+{
+  CODE (rx)  : ORIGIN = 0x00000000, LENGTH = 4M
+  RAM  (rwx) : ORIGIN = 0x20000000, LENGTH = 4M
+}
+
+ENTRY(mps2_reset)
+
+SECTIONS
+{
+  .text : {
+    KEEP(*(.mps2_vectors))
+    *(.text .text.*)
+    *(.rodata .rodata.*)
+    . = ALIGN(4);
+    __preinit_array_start = .;
+    KEEP(*(.preinit_array))
+    __preinit_array_end = .;
+    __init_array_start = .;
+    KEEP(*(SORT(.init_array.*)))
+    KEEP(*(.init_array))
+    __init_array_end = .;
+    __fini_array_start = .;
+    KEEP(*(.fini_array))
+    __fini_array_end = .;
+  } > CODE
+  .ARM.extab : { *(.ARM.extab* .gnu.linkonce.armextab.*) } > CODE
+  .ARM.exidx : {
+    __exidx_start = .;
+    *(.ARM.exidx* .gnu.linkonce.armexidx.*)
+    __exidx_end = .;
+  } > CODE
+  /DISCARD/ : { *(.vectors) }
+  .data : { *(.data .data.*) . = ALIGN(4); } > RAM
+  .bss (NOLOAD) : {
+    __bss_start__ = .;
+    *(.bss .bss.*)
+    *(COMMON)
+    . = ALIGN(8);
+    __bss_end__ = .;
+  } > RAM
+  end = .;
+  __end__ = .;
+  __stack_top = ORIGIN(RAM) + LENGTH(RAM);
+}
