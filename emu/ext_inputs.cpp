@@ -24,18 +24,19 @@ Error whole_number(const std::string& word, double lo, double hi, const char* wh
     return std::nullopt;
 }
 
-// The name at `word` in `names`, or a message listing the names.
-Error named(const std::string& word, std::span<const char* const> names, const char* kind, int& index) {
-    index = name_index(word, names);
-    if (index < 0) return unknown_name(kind, word, names);
+// The control named by `word`, or a message listing the names.
+template <typename T>
+Error named(const std::string& word, std::optional<T> (*lookup)(std::string_view),
+            std::span<const std::string_view> names, const char* kind, T& out) {
+    const std::optional<T> found = lookup(word);
+    if (!found) return unknown_name(kind, word, names);
+    out = *found;
     return std::nullopt;
 }
 
 Parsed parse_button(const Args& args, size_t max_args, sim::Button& b) {
     if (auto e = arg_count(args, 1, max_args, max_args == 1 ? "BUTTON" : "BUTTON [SECONDS]")) return Parsed::fail(*e);
-    int i;
-    if (auto e = named(args[0], button_names(), "button", i)) return Parsed::fail(*e);
-    b = static_cast<sim::Button>(i + 1);
+    if (auto e = named(args[0], sim::button_by_name, sim::button_names(), "button", b)) return Parsed::fail(*e);
     return {};
 }
 
@@ -67,18 +68,18 @@ Parsed parse_tap(const Args& args, const Options&) {
 
 Parsed parse_stick(const Args& args, const Options&) {
     if (auto e = arg_count(args, 2, 2, "NAME PERCENT")) return Parsed::fail(*e);
-    int i, percent;
-    if (auto e = named(args[0], stick_names(), "stick", i)) return Parsed::fail(*e);
+    sim::Stick s;
+    int percent;
+    if (auto e = named(args[0], sim::stick_by_name, sim::stick_names(), "stick", s)) return Parsed::fail(*e);
     if (auto e = whole_number(args[1], -100, 100, "PERCENT", percent)) return Parsed::fail(*e);
-    const auto s = static_cast<sim::Stick>(i);
     return {[s, percent](Run&) { sim::board().set_stick(s, percent); }, {}};
 }
 
 Parsed parse_switch(const Args& args, const Options&) {
     if (auto e = arg_count(args, 2, 2, "NAME POSITION")) return Parsed::fail(*e);
-    int i, pos;
-    if (auto e = named(args[0], switch_names(), "switch", i)) return Parsed::fail(*e);
-    const auto sw = static_cast<sim::Switch>(i);
+    sim::Switch sw;
+    int pos;
+    if (auto e = named(args[0], sim::switch_by_name, sim::switch_names(), "switch", sw)) return Parsed::fail(*e);
     const int positions = sim::Board::fitted_positions(sw, sim::Board::kDefaultAddonSwitches);
     if (auto e = whole_number(args[1], 0, positions - 1, "POSITION", pos)) return Parsed::fail(*e);
     return {[sw, pos](Run&) { sim::board().set_switch(sw, pos); }, {}};

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "sim/module_area.h"
+
 namespace sim {
 namespace {
 std::unique_ptr<Board> g_board;
@@ -94,6 +96,7 @@ FlashStore& flash_store() {
 void power_on() {
     g_board.reset();
     reset_mcu();
+    reset_module_area();
     g_board = std::make_unique<Board>(mcu());
 }
 

@@ -61,7 +61,7 @@ void Usart::set_brr(uint32_t v) { brr_ = v & 0xffff; settings_changed(); }
 // Changes made in one burst of register writes are reported once, at the
 // microsecond they began.
 void Usart::settings_changed() {
-    if (!settings_fn_ || settings_ev_.armed()) return;
+    if (settings_fns_.empty() || settings_ev_.armed()) return;
     const Time t = mcu_.now();
     settings_ev_ = mcu_.sched.at(t + us(1), [this, t] {
         settings_ev_ = Scheduler::Handle{};
@@ -69,7 +69,7 @@ void Usart::settings_changed() {
         if (reported_once_ && s == reported_) return;
         reported_ = s;
         reported_once_ = true;
-        settings_fn_(t, s);
+        for (const SettingsFn& fn : settings_fns_) fn(t, s);
     });
 }
 

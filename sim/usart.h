@@ -52,9 +52,9 @@ class Usart {
 
     // Back door: a byte arrives on the receive line (it lands now).
     void receive(uint8_t byte);
-    // Adds a watcher of whole DMA transfers (the log, the UI, tests).
+    // Observers are added; each sees every frame and settings change.
     void on_frame(FrameFn fn) { frame_fns_.push_back(std::move(fn)); }
-    void on_settings(SettingsFn fn) { settings_fn_ = std::move(fn); }
+    void on_settings(SettingsFn fn) { settings_fns_.push_back(std::move(fn)); }
     // Told when the transmitter's ownership of the pin changes.
     void on_pin_owner(std::function<void()> fn) { pin_fn_ = std::move(fn); }
 
@@ -76,7 +76,7 @@ class Usart {
     Time frame_start_ = 0;
     bool frame_open_ = false;
     std::vector<FrameFn> frame_fns_;
-    SettingsFn settings_fn_;
+    std::vector<SettingsFn> settings_fns_;
     std::function<void()> pin_fn_;
 };
 

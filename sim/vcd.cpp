@@ -31,6 +31,11 @@ Vcd::Vcd(Mcu& m, std::FILE* out, std::vector<Pin> pins) : mcu_(m), out_(out), pi
     }
 }
 
+void Vcd::finish() {
+    if (mcu_.now() != last_) std::fprintf(out_, "#%" PRIu64 "\n", mcu_.now());
+    last_ = mcu_.now();
+}
+
 void Vcd::change(size_t wire, bool level) {
     const Time t = mcu_.now();
     if (t != last_) {

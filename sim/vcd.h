@@ -18,6 +18,8 @@ class Vcd {
     // Writes the header and the levels now; changes follow as they happen.
     Vcd(Mcu& m, std::FILE* out, std::vector<Pin> pins);
     static std::string name(Pin p);
+    // Stamps the end of the run, so viewers show the last levels to the end.
+    void finish();
 
   private:
     void change(size_t wire, bool level);

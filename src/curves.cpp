@@ -12,7 +12,6 @@ namespace {
 
 constexpr s32 kFull = CHAN_MAX_VALUE;
 
-
 // Points of a point curve of type 9..14 (3..13 points).
 int point_count(CurveType type) { return 2 * type - 15; }
 

@@ -42,6 +42,7 @@ s32 MIXER_ApplyLimits(unsigned channel, struct Limit* limit, s32* values, s32* p
 s32 MIXER_GetSourceVal(int idx, u32 opts);
 int MIXER_SourceAsBoolean(unsigned src);
 s32* MIXER_GetInputs(void);
+// cache is indexed like raw (at least 26 entries); 1 when an input moved.
 int MIXER_GetCachedInputs(s32* cache, unsigned threshold);
 s32 MIXER_GetChannelDisplayScale(unsigned channel);
 const char* MIXER_GetChannelDisplayFormat(unsigned channel);

@@ -1,6 +1,8 @@
 // Stand-ins for the subsystems that are not built yet (see placeholders.h).
 #include "placeholders.h"
 
+#include <string.h>
+
 #include "cm3/cortex.h"
 #include "cm3/gpio.h"
 #include "config/model.h"
@@ -8,6 +10,7 @@
 #include "datalog.h"
 #include "gui/gui.h"
 #include "inputs.h"
+#include "misc/misc.h"
 #include "mixer.h"
 #include "music.h"
 #include "pages/text/pages.h"
@@ -34,7 +37,14 @@ void SOUND_StartWithoutVibrating(unsigned, u16 (*)(void)) { ++placeholder_log.be
 // Configuration records and files
 struct Model Model;
 u8 CONFIG_GetCurrentModel(void) { return Transmitter.current_model; }
-u8 CONFIG_ReadModel(u8) { return 1; }
+const struct Model* placeholder_model;
+u8 CONFIG_ReadModel(u8) {
+    if (placeholder_model) {
+        Model = *placeholder_model;
+        PROTOCOL_Load(1);
+    }
+    return 1;
+}
 void CONFIG_SaveModelIfNeeded(void) { ++placeholder_log.model_saves; }
 
 // Protocols and serial port
@@ -45,9 +55,10 @@ void MCU_InitModules(void) {
     Transmitter.module_enable[CYRF6936] = {GPIOB, GPIO12};
     Transmitter.module_poweramp = 1;
 }
-void PROTOCOL_Init(u8) {}
-void PROTOCOL_InitModules(void) { ++placeholder_log.protocol_init_modules; }
-void PROTOCOL_CheckDialogs(void) {}
+int PROTOCOL_SetSwitch(int module) {
+    placeholder_log.last_switch = module;
+    return placeholder_log.set_switch_result;
+}
 
 // GUI
 void GUI_HandleButtons(u8) {}
@@ -72,10 +83,27 @@ void PAGE_Init(void) {}
 void PAGE_Event(void) {}
 void PAGE_Test(void) { ++placeholder_log.page_tests; }
 void PAGE_ShowLowBattDialog(void) { ++placeholder_log.low_batt_dialogs; }
+void PAGE_ShowWarning(const char*, const char* str) {
+    ++placeholder_log.warnings;
+    strlcpy(placeholder_log.last_warning, str, sizeof placeholder_log.last_warning);
+}
+void PAGE_ShowSafetyDialog(void) { ++placeholder_log.safety_dialogs; }
+void PAGE_ShowBindingDialog(u8 update) {
+    ++placeholder_log.binding_dialogs;
+    if (update) ++placeholder_log.binding_updates;
+}
+void PAGE_CloseBindingDialog(void) { ++placeholder_log.binding_closes; }
+void PAGE_ShowModuleDialog(const char** missing) {
+    ++placeholder_log.module_dialogs;
+    for (int i = 0; i < 5; ++i) placeholder_log.module_list[i] = missing[i];
+}
+int PAGE_DialogVisible(void) { return placeholder_log.dialog_visible; }
 
 // Timers, telemetry, data log, USB, crash log
 void TIMER_Update(void) {}
 void TELEMETRY_Alarm(void) {}
+Telemetry_t Telemetry;
+void TELEMETRY_SetType(int type) { placeholder_log.telemetry_type = type; }
 void DATALOG_Init(void) {}
 void DATALOG_Update(void) {}
 // Only the connect line for now, so the board sees the USB mode.

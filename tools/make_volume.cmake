@@ -1,7 +1,7 @@
 # Packs files into a FAT12 volume of 4096-byte sectors, one sector a cluster:
 # the layout the firmware and the USB disk expect on an 8 MB chip.
 cmake_minimum_required(VERSION 3.25)
-# -DSRC=folder -DFILES=a;dir/b -DOUT=image
+# -DSRC=folder -DFILES=a;dir/b -DMODULES=/abs/x.mod|... -DOUT=image
 file(REMOVE ${OUT}.tmp)
 execute_process(
   COMMAND mkfs.fat -C -S 4096 -s 1 -F 12 -f 2 -r 512 -n TAZU -i 7A5A0001 ${OUT}.tmp 8192
@@ -26,4 +26,16 @@ foreach(f IN LISTS FILES)
     message(FATAL_ERROR "mcopy of ${f} failed (is mtools installed?)")
   endif()
 endforeach()
+# The module images of this build, under protocol/.
+if(MODULES)
+  execute_process(COMMAND mmd -i ${OUT}.tmp ::/protocol RESULT_VARIABLE rc)
+  string(REPLACE "|" ";" modules "${MODULES}")
+  foreach(m IN LISTS modules)
+    get_filename_component(name ${m} NAME)
+    execute_process(COMMAND mcopy -i ${OUT}.tmp -Q -m ${m} ::/protocol/${name} RESULT_VARIABLE rc)
+    if(rc)
+      message(FATAL_ERROR "mcopy of ${m} failed")
+    endif()
+  endforeach()
+endif()
 file(RENAME ${OUT}.tmp ${OUT})

@@ -2,11 +2,10 @@
 // model in use; its CRC-32 over the whole record decides when it is saved, so
 // it is cleared as a whole and holds only fixed-width fields and byte enums.
 #pragma once
-#include "common.h"
+#include <type_traits>
 
-enum Protocols : u8 {
-    PROTOCOL_NONE = 0,
-};
+#include "common.h"
+#include "protocol/protocols.h"
 
 constexpr int NUM_MIXERS = 104;
 constexpr int NUM_OUT_CHANNELS = 16;
@@ -269,6 +268,8 @@ static_assert(sizeof(ModelType) == 1 && sizeof(Radio) == 1 && sizeof(TxPower) ==
               sizeof(SwashType) == 1 && sizeof(MixerMode) == 1 && sizeof(PPMInMode) == 1 &&
               sizeof(TimerType) == 1);
 static_assert(alignof(Model) == 4);
+static_assert(std::is_trivially_copyable_v<Model> && std::is_standard_layout_v<Model>,
+              "cleared and CRC-compared as plain bytes");
 
 extern struct Model Model;
 

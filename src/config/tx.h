@@ -42,6 +42,8 @@ typedef u32 srcsize_t;
 
 constexpr int INP_HAS_CALIBRATION = 5;
 constexpr int MAX_MODULES = 6;
+// Bits of Transmitter.extra_hardware.
+constexpr u8 FORCE_MODULES = 2;
 
 struct Transmitter_t {
     u8 current_model;

@@ -82,7 +82,7 @@ void CRSF_BuildFrame(u8* frame) {
     frame[CRSF_FRAME_LEN - 1] = crsf_crc8(frame + 2, CRSF_FRAME_LEN - 3);
 }
 
-extern "C" uintptr_t CRSF_Cmds(ProtoCmds cmd) {
+MODULE_ENTRY uintptr_t CRSF_Cmds(enum ProtoCmds cmd) {
     switch (cmd) {
     case PROTOCMD_INIT: initialize(); return 0;
     case PROTOCMD_DEINIT:

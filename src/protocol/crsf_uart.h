@@ -5,7 +5,8 @@
 
 constexpr int CRSF_FRAME_LEN = 26;
 
-extern "C" uintptr_t CRSF_Cmds(ProtoCmds cmd);
+// The module image's command entry.
+extern "C" uintptr_t CRSF_Cmds(enum ProtoCmds cmd);
 // CRC-8/DVB-S2 (polynomial 0xD5).
 u8 crsf_crc8(const u8* ptr, u8 len);
 // The channel frame from `Channels`.

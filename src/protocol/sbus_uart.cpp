@@ -37,4 +37,4 @@ void SBUS_BuildFrame(u8* frame) {
     frame[SBUS_FRAME_LEN - 1] = 0;  // end byte
 }
 
-extern "C" uintptr_t SBUS_Cmds(ProtoCmds cmd) { return SERIAL_PeriodicCmds(&sbus, cmd); }
+MODULE_ENTRY uintptr_t SBUS_Cmds(enum ProtoCmds cmd) { return SERIAL_PeriodicCmds(&sbus, cmd); }

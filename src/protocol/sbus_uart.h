@@ -5,6 +5,7 @@
 
 constexpr int SBUS_FRAME_LEN = 25;
 
-extern "C" uintptr_t SBUS_Cmds(ProtoCmds cmd);
+// The module image's command entry.
+extern "C" uintptr_t SBUS_Cmds(enum ProtoCmds cmd);
 // The frame from `Channels`.
 void SBUS_BuildFrame(u8* packet);

@@ -51,4 +51,4 @@ u8 SUMD_BuildFrame(u8* frame) {
     return static_cast<u8>(len + 2);
 }
 
-extern "C" uintptr_t SUMD_Cmds(ProtoCmds cmd) { return SERIAL_PeriodicCmds(&sumd, cmd); }
+MODULE_ENTRY uintptr_t SUMD_Cmds(enum ProtoCmds cmd) { return SERIAL_PeriodicCmds(&sumd, cmd); }

@@ -5,7 +5,8 @@
 
 constexpr int SUMD_MAX_FRAME_LEN = 2 * 16 + 5;
 
-extern "C" uintptr_t SUMD_Cmds(ProtoCmds cmd);
+// The module image's command entry.
+extern "C" uintptr_t SUMD_Cmds(enum ProtoCmds cmd);
 // CRC-16/XMODEM (polynomial 0x1021, initial 0).
 u16 sumd_crc16(const u8* ptr, u8 len);
 // The frame from `Channels`; returns its length.

@@ -138,8 +138,6 @@ TEST(EmulatorScript, BlankImageBootsToTheUsbScreen) {
     write_file(dir / "blank.img", std::string(8 << 20, '\0'));
     const EmuRun res =
         run_emu("--headless --until 1 --image " + dir / "blank.img" + " --screen " + dir / "screen.txt");
-    if (res.out.find("--image is not available yet") != std::string::npos)
-        GTEST_SKIP() << "the flash chip is not simulated in this build";
     ASSERT_EQ(res.status, 0) << res.out;
     const std::string blank(24, ' '), name = "  Q u o r v a n e l     ", usb = "        U S B           ";
     std::string want = "@ 1.100\n";

@@ -2,6 +2,7 @@
 #include "config/tx.h"
 #include "music.h"
 #include "placeholders.h"
+#include "protocol/protocol.h"
 #include "support/board.h"
 #include "support/volume.h"
 
@@ -36,7 +37,7 @@ class Startup : public qvtest::PoweredBoard {
 TEST_F(Startup, PowerOffSavesOnceAndCutsThePowerAfterTheDebounce) {
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_EQ(placeholder_log.model_saves, 1u);
-    EXPECT_EQ(placeholder_log.protocol_init_modules, 1u);
+    EXPECT_EQ(placeholder_log.last_switch, TX_MODULE_LAST) << "the radio probe ran";
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1110));
     EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 0u);
@@ -77,7 +78,7 @@ TEST_F(Startup, AnUnformattedVolumeTurnsTheTransmitterIntoAUsbDisk) {
     placeholder_log = PlaceholderLog{};
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_TRUE(board().usb_connected());
-    EXPECT_EQ(placeholder_log.protocol_init_modules, 0u) << "no protocol starts";
+    EXPECT_NE(placeholder_log.last_switch, TX_MODULE_LAST) << "no radio probe, no protocol start";
     EXPECT_EQ(placeholder_log.model_saves, 0u) << "nothing was loaded, nothing is saved";
     EXPECT_GT(released, sim::ms(1000)) << "the power switch is still watched";
     EXPECT_EQ(sim::flash_store().logical(0, 512), std::vector<uint8_t>(512, 0)) << "the volume is left alone";

@@ -32,3 +32,4 @@ void cm_delay_loop(uint32_t passes) {
 }
 
 uint32_t cm_get_msp(void) { return 0; }
+uintptr_t cm_code_address(uint32_t addr) { return addr; }

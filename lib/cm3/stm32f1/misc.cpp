@@ -58,3 +58,4 @@ uint32_t cm_get_msp(void) {
     __asm__ volatile("mrs %0, msp" : "=r"(msp));
     return msp;
 }
+uintptr_t cm_code_address(uint32_t addr) { return addr | 1u; }

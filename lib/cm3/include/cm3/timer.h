@@ -57,6 +57,8 @@ void timer_set_oc_polarity_high(uint32_t tim, tim_oc_id oc);
 void timer_set_oc_polarity_low(uint32_t tim, tim_oc_id oc);
 void timer_set_oc_value(uint32_t tim, tim_oc_id oc, uint32_t value);
 uint32_t timer_get_oc_value(uint32_t tim, tim_oc_id oc);
+// The auto-reload register as a DMA peripheral address.
+inline uint32_t timer_arr_address(uint32_t tim) { return tim + 0x2C; }
 // Where the capture/compare DMA requests come from (CR2 CCDS).
 void timer_set_dma_on_update_event(uint32_t tim);
 void timer_set_dma_on_compare_event(uint32_t tim);

@@ -17,6 +17,7 @@ SECTIONS
         . = ALIGN(4);
         *(.rodata*)
         . = ALIGN(4);
+        KEEP(*(.module_exports))
     } >flash
 
     .preinit_array : { KEEP(*(.preinit_array)) } >flash

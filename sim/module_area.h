@@ -1,0 +1,16 @@
+// The RAM the firmware loads protocol module images into, at the address the
+// images are linked for. On the host it is a fixed executable mapping; it is
+// larger than the part's 4 KB since x86-64 code is bigger.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace sim {
+
+constexpr uintptr_t kModuleArea = 0x20004000;
+constexpr size_t kModuleAreaSize = 0x10000;
+
+// Maps the area once per process and clears it, as at power-on.
+void reset_module_area();
+
+}  // namespace sim

@@ -1,0 +1,175 @@
+// Loading module images: file names, the missing file, both build checks,
+// reuse of the image in RAM and the 4096-byte read.
+#include <cstdio>
+
+#include "protocol/protocol_fixture.h"
+
+uintptr_t probe_answers[PROTOCMD_MAX_ID + 1];
+u32 probe_calls[PROTOCMD_MAX_ID + 1];
+
+namespace {
+
+using qvtest::module_image;
+
+std::string hex8(u32 v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08x", v);
+    return buf;
+}
+u32 word_of(const u8* symbol) { return static_cast<u32>(reinterpret_cast<uintptr_t>(symbol)); }
+u32 get_word(const std::vector<uint8_t>& b, size_t at) {
+    u32 v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+void set_word(std::vector<uint8_t>& b, size_t at, u32 v) { std::memcpy(b.data() + at, &v, 4); }
+
+class Loader : public qvtest::ProtocolFixture {
+  protected:
+    void load_probe_as(u8 protocol, const std::vector<uint8_t>& image) {
+        serve(protocol, image);
+        Model.protocol = protocol;
+    }
+    // Bytes on the flash chip's bus from now on.
+    void count_flash_traffic() {
+        mcu().spi1.observe([this](uint16_t, uint16_t) { ++flash_frames; });
+    }
+    uint64_t flash_frames = 0;
+};
+
+TEST_F(Loader, FileNameIsTheTableNameCutToEightCharacters) {
+    struct Row {
+        Protocols protocol;
+        Radio radio;
+        const char* text;
+    } rows[] = {
+        {PROTOCOL_RADIOLINK, CC2500, "Misisng protocol:\nprotocol/Radiolin.mod"},
+        {PROTOCOL_AFHDS2A, A7105, "Misisng protocol:\nprotocol/AFHDS-2A.mod"},
+        {PROTOCOL_XN297DUMP, NRF24L01, "Misisng protocol:\nprotocol/XN297Dum.mod"},
+        {PROTOCOL_PPM, TX_MODULE_LAST, "Misisng protocol:\nprotocol/PPM.mod"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        if (r.radio != TX_MODULE_LAST) fit_radio(r.radio);
+        Model.protocol = r.protocol;
+        PROTOCOL_Load(0);
+        EXPECT_STREQ(placeholder_log.last_warning, r.text);
+    }
+}
+
+TEST_F(Loader, MissingFileWarnsUnlessSuppressedAndKeepsTheOldImage) {
+    load_probe_as(PROTOCOL_PPM, module_image("probe.mod"));
+    PROTOCOL_Load(0);
+    ASSERT_EQ(loaded_word(), PROTOCOL_PPM);
+    Model.protocol = PROTOCOL_SBUS;
+    PROTOCOL_Load(1);
+    EXPECT_EQ(placeholder_log.warnings, 0u);
+    PROTOCOL_Load(0);
+    EXPECT_EQ(placeholder_log.warnings, 1u);
+    EXPECT_STREQ(placeholder_log.last_warning, "Misisng protocol:\nprotocol/SBUS.mod");
+    EXPECT_EQ(loaded_word(), PROTOCOL_PPM);  // still in RAM, but not the model's
+    probe_answers[PROTOCMD_NUMCHAN] = 8;
+    EXPECT_EQ(PROTOCOL_NumChannels(), 16);
+    EXPECT_EQ(probe_calls[PROTOCMD_NUMCHAN], 0u);
+}
+
+TEST_F(Loader, ImageInRamIsReusedWithoutASecondRead) {
+    load_probe_as(PROTOCOL_PPM, module_image("probe.mod"));
+    count_flash_traffic();
+    PROTOCOL_Load(1);
+    ASSERT_GT(flash_frames, 0u);
+    const uint64_t first_load = flash_frames;
+    PROTOCOL_Load(1);
+    EXPECT_EQ(flash_frames, first_load);
+    Model.protocol = PROTOCOL_CRSF;  // no such file
+    PROTOCOL_Load(1);
+    const uint64_t after_missing = flash_frames;
+    Model.protocol = PROTOCOL_PPM;
+    PROTOCOL_Load(1);
+    EXPECT_EQ(flash_frames, after_missing);
+    probe_answers[PROTOCMD_NUMCHAN] = 8;
+    EXPECT_EQ(PROTOCOL_NumChannels(), 8);
+}
+
+TEST_F(Loader, SignatureOneOffIsRefusedWithBothValues) {
+    std::vector<uint8_t> image = module_image("probe.mod");
+    const u32 signature = word_of(_data_loadaddr);
+    ASSERT_EQ(get_word(image, 0), signature);
+    set_word(image, 0, signature + 1);
+    load_probe_as(PROTOCOL_PPM, image);
+    PROTOCOL_Load(1);
+    EXPECT_EQ(placeholder_log.warnings, 0u);
+    EXPECT_EQ(loaded_word(), 0u);
+    PROTOCOL_Load(0);
+    EXPECT_EQ(std::string(placeholder_log.last_warning),
+              "Protocol Mismatch:\n" + hex8(signature) + "\n" + hex8(signature + 1));
+    EXPECT_EQ(loaded_word(), 0u);
+    EXPECT_EQ(PROTOCOL_AutoBindEnabled(), 1);
+    EXPECT_EQ(probe_calls[PROTOCMD_CHECK_AUTOBIND], 0u);
+}
+
+// The signature only sees the flash layout: an image linked against a build
+// whose .bss grew (so Model and Channels moved) carries the same signature,
+// and its layout tag is what refuses it.
+TEST_F(Loader, ImageOfABuildWhoseBssGrewIsRefused) {
+    std::vector<uint8_t> image = module_image("probe_grown_bss.mod");
+    ASSERT_GT(image.size(), 8u);
+    const u32 tag = word_of(_ebss);
+    const u32 found = get_word(image, image.size() - 4);
+    ASSERT_EQ(get_word(image, 0), word_of(_data_loadaddr));
+    ASSERT_NE(found, tag);
+    load_probe_as(PROTOCOL_PPM, image);
+    PROTOCOL_Load(0);
+    EXPECT_EQ(std::string(placeholder_log.last_warning), "Protocol Mismatch:\n" + hex8(tag) + "\n" + hex8(found));
+    EXPECT_EQ(loaded_word(), 0u);
+    EXPECT_EQ(probe_calls[PROTOCMD_CHANNELMAP], 0u);
+}
+
+TEST_F(Loader, ReadsAtMostFourKilobytes) {
+    const std::vector<uint8_t> image = module_image("probe.mod");
+    std::vector<uint8_t> big(5000, 0xaa);
+    std::copy(image.begin(), image.end() - 4, big.begin());
+    std::fill(big.begin() + (image.size() - 4), big.begin() + 4092, 0);
+    std::copy(image.end() - 4, image.end(), big.begin() + 4092);
+    load_probe_as(PROTOCOL_PPM, big);
+    PROTOCOL_Load(0);
+    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    EXPECT_EQ(loaded_word(), PROTOCOL_PPM);
+    EXPECT_EQ(*reinterpret_cast<volatile u8*>(static_cast<uintptr_t>(MODULE_AREA + MODULE_FILE_MAX)), 0);
+}
+
+TEST_F(Loader, TruncatedImageFailsTheLayoutCheck) {
+    std::vector<uint8_t> image = module_image("probe.mod");
+    image.resize(image.size() - 8);
+    load_probe_as(PROTOCOL_PPM, image);
+    PROTOCOL_Load(1);
+    EXPECT_EQ(loaded_word(), 0u);
+}
+
+TEST_F(Loader, RadioNotFittedIsNotLoaded) {
+    load_probe_as(PROTOCOL_REDPINE, module_image("probe.mod"));
+    count_flash_traffic();
+    PROTOCOL_Load(0);
+    EXPECT_EQ(flash_frames, 0u);
+    EXPECT_EQ(placeholder_log.warnings, 0u);
+    EXPECT_EQ(loaded_word(), 0u);
+}
+
+TEST_F(Loader, SuccessfulLoadSetsSwitchTelemetryAndChannelMap) {
+    fit_radio(CC2500);
+    probe_answers[PROTOCMD_TELEMETRYSTATE] = PROTO_TELEM_ON;
+    probe_answers[PROTOCMD_TELEMETRYTYPE] = TELEM_FRSKY;
+    probe_answers[PROTOCMD_CHANNELMAP] = 3;
+    placeholder_log.telemetry_type = -1;
+    std::memset(&Telemetry, 0x5a, sizeof Telemetry);
+    load_probe_as(PROTOCOL_RADIOLINK, module_image("probe.mod"));
+    PROTOCOL_Load(1);
+    EXPECT_EQ(loaded_word(), PROTOCOL_RADIOLINK);
+    EXPECT_EQ(placeholder_log.last_switch, CC2500);
+    EXPECT_EQ(placeholder_log.telemetry_type, TELEM_FRSKY);
+    EXPECT_EQ(Telemetry.store[0], 0);
+    EXPECT_EQ(Telemetry.store[183], 0);
+    EXPECT_EQ(CurrentProtocolChannelMap, TAERG0);
+}
+
+}  // namespace

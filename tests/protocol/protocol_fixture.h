@@ -1,0 +1,63 @@
+// A powered board with the clock running, a clean model and transmitter,
+// the stand-ins reset, and module image files at hand.
+#pragma once
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/model.h"
+#include "config/tx.h"
+#include "inputs.h"
+#include "mixer.h"
+#include "placeholders.h"
+#include "protocol/protocol.h"
+#include "support/board.h"
+#include "support/module_volume.h"
+#include "target/drivers/mcu/stm32/clock.h"
+#include "target/drivers/mcu/stm32/power.h"
+#include "target/drivers/serial/uart.h"
+#include "target/drivers/storage/spi_flash.h"
+#include "telemetry.h"
+
+extern uintptr_t probe_answers[PROTOCMD_MAX_ID + 1];
+extern u32 probe_calls[PROTOCMD_MAX_ID + 1];
+
+namespace qvtest {
+
+inline std::vector<uint8_t> module_image(const char* name) { return read_bytes(std::string(QV_TEST_MODULES "/") + name); }
+// Where the loader looks for a protocol's image.
+inline std::string module_path(u8 protocol) {
+    return "protocol/" + std::string(PROTOCOL_GetName(protocol)).substr(0, 8) + ".mod";
+}
+
+class ProtocolFixture : public PoweredBoard {
+  protected:
+    void SetUp() override {
+        QV_REQUIRE_TOOLS();
+        ASSERT_TRUE(files.make_blank());
+        PoweredBoard::SetUp();
+        placeholder_log = PlaceholderLog{};
+        std::memset(&Model, 0, sizeof Model);
+        saved_tx_ = Transmitter;
+        std::memset(probe_answers, 0, sizeof(uintptr_t) * (PROTOCMD_MAX_ID + 1));
+        std::memset(probe_calls, 0, sizeof(u32) * (PROTOCMD_MAX_ID + 1));
+        proto_state = 0;
+        std::memset(raw, 0, sizeof raw);
+        CurrentProtocolChannelMap = nullptr;
+        PWR_Init();
+        CLOCK_Init();
+        SPIFlash_Init();
+        UART_Initialize();
+    }
+    void TearDown() override { Transmitter = saved_tx_; }
+    static u32 loaded_word() { return *reinterpret_cast<volatile u32*>(static_cast<uintptr_t>(MODULE_AREA)); }
+    static void fit_radio(Radio r) { Transmitter.module_enable[r].port = 1; }
+    // Puts the image under the name the loader looks for.
+    void serve(u8 protocol, const std::vector<uint8_t>& image) { files.put(module_path(protocol), image); }
+    qvtest::ModuleVolume files;
+
+  private:
+    Transmitter_t saved_tx_;
+};
+
+}  // namespace qvtest
