@@ -112,7 +112,6 @@ class Mcu {
     // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
     void wire_module_port();
     // Pin edges raise the EXTI lines set up for them.
-    void wire_exti();
     void drive_pa9();
     bool tim1_ch2_ = false;
 };
