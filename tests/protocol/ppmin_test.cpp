@@ -7,6 +7,7 @@
 #include "inputs.h"
 #include "mixer.h"
 #include "inputs/inputs_board.h"
+#include "target/drivers/mcu/stm32/clock.h"
 #include "support/mixer_lines.h"
 #include "target/tx/tazu/common/ppmin.h"
 
@@ -113,6 +114,24 @@ TEST_F(PpmIn, StartSetsTimerOneUpAgainAfterThePulseOutputRanOnIt) {
     run_to_frame(6, sim::ms(20));
     ASSERT_EQ(ppmSync, 1);
     expect_channels_near(channels(), {10000, -10000, 0, 0, 0, 0, 0, 0});
+}
+
+u16 keep_running(void) { return 1000; }
+
+TEST_F(PpmIn, StartStopsTheProtocolTimerOnlyForThePulseOutput) {
+    struct Row {
+        const char* name;
+        u8 protocol;
+        bool still_armed;
+    } rows[] = {{"PPM output", PROTOCOL_PPM, false}, {"CRSF", PROTOCOL_CRSF, true}, {"none", PROTOCOL_NONE, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Model.protocol = r.protocol;
+        CLOCK_StartTimer(1000, keep_running);
+        PPMin_Start();
+        EXPECT_EQ(timer_callback != nullptr, r.still_armed);
+        CLOCK_StopTimer();
+    }
 }
 
 TEST_F(PpmIn, StopDropsTheLockAndIgnoresFurtherEdges) {

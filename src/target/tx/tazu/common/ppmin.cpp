@@ -6,6 +6,7 @@
 #include "cm3/nvic.h"
 #include "cm3/rcc.h"
 #include "cm3/timer.h"
+#include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/serial/uart.h"
 
 volatile u8 ppmSync;
@@ -44,6 +45,7 @@ void PPMin_Init(void) {
 }
 
 void PPMin_Start(void) {
+    if (Model.protocol == PROTOCOL_PPM) CLOCK_StopTimer();  // the PPM output runs on TIM1 too
     PPMin_Init();
     ppmSync = 0;
     // The PPM output leaves TIM1 at another rate and period; set it up again.
