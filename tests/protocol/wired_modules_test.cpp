@@ -1,14 +1,21 @@
 // The CRSF, SBUS and SUMD module images loaded by the protocol manager from
 // the volume, run from the module area, and seen on the simulated USART1.
+#include <cstring>
+#include <string>
 #include <vector>
 
-#include "protocol/protocol_fixture.h"
+#include "config/model.h"
+#include "protocol/protocol.h"
 #include "sim/wired_frames.h"
+#include "support/board.h"
 #include "support/mixer_lines.h"
+#include "support/module_volume.h"
+#include "target/drivers/mcu/stm32/clock.h"
+#include "target/drivers/mcu/stm32/power.h"
+#include "target/drivers/serial/uart.h"
+#include "target/drivers/storage/spi_flash.h"
 
 namespace {
-
-using qvtest::module_image;
 
 struct Frame {
     sim::Time start;
@@ -33,19 +40,27 @@ const Image kImages[] = {
     {"SUMD", "sumd.mod", PROTOCOL_SUMD, 115200, 'N', "1", false, sim::us(10000), 21, {7200, 12000, 16800}},
 };
 
-class WiredModules : public qvtest::ProtocolFixture {
+class WiredModules : public qvtest::PoweredBoard {
   protected:
     void SetUp() override {
-        ProtocolFixture::SetUp();
+        QV_REQUIRE_TOOLS();
+        ASSERT_TRUE(files.make_blank());
+        PoweredBoard::SetUp();
+        std::memset(&Model, 0, sizeof Model);
+        proto_state = 0;
+        busy = 0;
+        PWR_Init();
+        CLOCK_Init();
+        SPIFlash_Init();
+        UART_Initialize();
         mcu().usart1.on_frame([this](sim::Time t, const std::vector<uint8_t>& b) { frames.push_back({t, b}); });
     }
-    void TearDown() override {
-        PROTOCOL_DeInit();
-        ProtocolFixture::TearDown();
-    }
+    void TearDown() override { PROTOCOL_DeInit(); }
+    // Puts the image where the loader looks for the protocol and loads it.
     void use(const Image& img) {
         PROTOCOL_DeInit();
-        serve(img.protocol, module_image(img.file));
+        files.put(std::string("protocol/") + img.name + ".mod",
+                  qvtest::read_bytes(std::string(QV_TEST_MODULES "/") + img.file));
         Model.protocol = img.protocol;
         Model.num_channels = 8;
         for (s16& o : Model.proto_opts) o = 0;  // as choosing a protocol leaves them
@@ -53,6 +68,7 @@ class WiredModules : public qvtest::ProtocolFixture {
         frames.clear();
     }
     std::vector<Frame> frames;
+    qvtest::ModuleVolume files;
 };
 
 TEST_F(WiredModules, EachImageSendsItsFramesFromTheMixer) {
