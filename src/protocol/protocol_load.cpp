@@ -86,7 +86,9 @@ uintptr_t module_cmd(ProtoCmds cmd) {
 }
 
 void PROTOCOL_Load(int no_dlg) {
-    if (!PROTOCOL_HasModule(Model.protocol)) {
+    // "None" has no image. Loading it (start-up does) also forgets an image
+    // that RAM kept over a reset, which this firmware never checked.
+    if (Model.protocol == PROTOCOL_NONE || !PROTOCOL_HasModule(Model.protocol)) {
         loaded_protocol() = 0;
         return;
     }

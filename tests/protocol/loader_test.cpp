@@ -155,6 +155,27 @@ TEST_F(Loader, RadioNotFittedIsNotLoaded) {
     EXPECT_EQ(loaded_word(), 0u);
 }
 
+// RAM keeps an image over a reset, also over one into a re-flashed firmware:
+// start-up must not take it for checked.
+TEST_F(Loader, StartUpForgetsAnImageLeftInRam) {
+    fit_radio(CYRF6936);  // "None" sits in the CYRF6936 slot
+    auto* area = reinterpret_cast<volatile u8*>(static_cast<uintptr_t>(MODULE_AREA));
+    const u32 stale = PROTOCOL_PPM;
+    std::memcpy(const_cast<u8*>(area), &stale, 4);
+    for (int i = 4; i < 64; ++i) area[i] = 0xcc;  // never to be entered
+    load_probe_as(PROTOCOL_PPM, module_image("probe.mod"));
+    Model.protocol = PROTOCOL_NONE;
+    count_flash_traffic();
+    PROTOCOL_Init(1);
+    EXPECT_EQ(loaded_word(), 0u);
+    EXPECT_EQ(flash_frames, 0u) << "no file for None";
+    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    Model.protocol = PROTOCOL_PPM;
+    PROTOCOL_Load(1);
+    EXPECT_GT(flash_frames, 0u) << "read and checked again";
+    EXPECT_EQ(loaded_word(), PROTOCOL_PPM);
+}
+
 TEST_F(Loader, SuccessfulLoadSetsSwitchTelemetryAndChannelMap) {
     fit_radio(CC2500);
     probe_answers[PROTOCMD_TELEMETRYSTATE] = PROTO_TELEM_ON;

@@ -38,6 +38,7 @@ TEST_F(Startup, PowerOffSavesOnceAndCutsThePowerAfterTheDebounce) {
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_EQ(placeholder_log.model_saves, 1u);
     EXPECT_EQ(placeholder_log.last_switch, TX_MODULE_LAST) << "the radio probe ran";
+    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1110));
     EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 0u);
