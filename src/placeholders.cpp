@@ -48,9 +48,6 @@ u8 CONFIG_ReadModel(u8) {
 void CONFIG_SaveModelIfNeeded(void) { ++placeholder_log.model_saves; }
 
 // Protocols and serial port
-void PPMin_TIM_Init(void) {}
-volatile s32 ppmChannels[8];
-volatile u8 ppmSync;
 void SPI_ProtoInit(void) {}
 void MCU_InitModules(void) {
     gpio_set_mode(GPIOB, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_PUSHPULL, GPIO12);

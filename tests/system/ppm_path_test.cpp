@@ -3,55 +3,20 @@
 // pulse train the module image makes of the channels.
 #include <vector>
 
-#include "config/model.h"
-#include "config/tx.h"
-#include "mixer.h"
-#include "placeholders.h"
-#include "support/board.h"
-#include "support/module_volume.h"
-
-int tazu_firmware_main(void);
+#include "system/channel_path.h"
 
 namespace {
 
-class PpmPath : public qvtest::PoweredBoard {
+class PpmPath : public qvtest::ChannelPath {
   protected:
     void SetUp() override {
-        QV_REQUIRE_TOOLS();
-        ASSERT_TRUE(files.copy_default());
-        PoweredBoard::SetUp();
-        placeholder_log = PlaceholderLog{};
-        saved_tx_ = Transmitter;
-        // The image linked against this test binary, in place of the emulator's.
-        files.put("protocol/PPM.mod", qvtest::read_bytes(QV_TEST_MODULES "/ppm_system.mod"));
-        model_ = {};
-        model_.protocol = PROTOCOL_PPM;
-        model_.num_channels = 4;
-        for (Limit& l : model_.limits) MIXER_SetDefaultLimit(&l);
-        MIXER_InitMixer(&model_.mixers[0], 0);  // channel 1 from the aileron stick
-        placeholder_model = &model_;
+        ChannelPath::SetUp();
+        use_protocol(PROTOCOL_PPM, "PPM", "ppm_system.mod", 4);
         mcu().gpio[0].listen([this](int pin, bool level) {
             if (pin == 9 && !level) pulse_starts.push_back(now());
         });
     }
-    void TearDown() override {
-        placeholder_model = nullptr;
-        Transmitter = saved_tx_;
-    }
-    void boot_until(sim::Time off_at) {
-        mcu().sched.at(off_at, [] { sim::board().set_power_switch(false); });
-        try {
-            tazu_firmware_main();
-        } catch (const sim::Halt& h) {
-            EXPECT_EQ(h.status, 0) << h.why;
-        }
-    }
     std::vector<sim::Time> pulse_starts;
-    qvtest::ModuleVolume files;
-
-  private:
-    struct Model model_;
-    Transmitter_t saved_tx_;
 };
 
 TEST_F(PpmPath, StickPositionReachesThePin) {
