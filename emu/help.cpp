@@ -63,7 +63,8 @@ std::string usage() {
     s += "\nOUTPUTS\n"
          "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the\n"
          "    display chip shows them (a double-height row appears on both its lines).\n"
-         "  Every text output gets '# TIME_US log TEXT' for a 'log' action.\n"
+         "  A 'log TEXT' action writes '# TIME_US log TEXT' into every line log and\n"
+         "    '$comment log TEXT $end' into the VCD.\n"
          "\nKEYS (terminal UI)\n" +
          tui::keymap_help() +
          "\nEXIT STATUS\n"

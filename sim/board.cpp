@@ -20,11 +20,16 @@ void ensure_flash() {
     g_flash_chip = flash_chip_for(kDefaultFlashId);
     g_flash_store = std::make_shared<FlashStore>(g_flash_chip->bytes);
 }
-constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1;
+constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1, kModulePortPin = 9;
 }  // namespace
 
 Board::Board(Mcu& m)
-    : display(m.gpio[0], m.gpio[1]), mcu_(m), analog_(m.adc1), switches_(m.gpio[1], m.gpio[2]), matrix_(m.gpio[1], m.gpio[2], kDefaultAddonSwitches) {
+    : trainer(m.sched, m.gpio[0], kModulePortPin),
+      display(m.gpio[0], m.gpio[1]),
+      mcu_(m),
+      analog_(m.adc1),
+      switches_(m.gpio[1], m.gpio[2]),
+      matrix_(m.gpio[1], m.gpio[2], kDefaultAddonSwitches) {
     mcu_.spi1.attach(display, mcu_.gpio[1], 0);
     ensure_flash();
     flash_store_ = g_flash_store;

@@ -10,6 +10,7 @@
 #include "sim/controls.h"
 #include "sim/ia9211.h"
 #include "sim/mcu.h"
+#include "sim/ppm_source.h"
 #include "sim/spi_flash.h"
 #include "sim/switch_panel.h"
 
@@ -27,6 +28,9 @@ class Board {
     bool latched() const { return latched_; }
     // Backlight on PB1: 0 dark, 10 fully on, 1..9 the PWM duty in tenths.
     int backlight_level() const;
+    // A trainer transmitter's PPM stream into the module port (PA9).
+    PpmSource trainer;
+
     // USB connect line PB10: the firmware drives it low to attach to a host.
     bool usb_connected() const { return usb_connected_; }
     void on_usb_connect(std::function<void()> fn) { usb_listener_ = std::move(fn); }

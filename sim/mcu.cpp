@@ -30,20 +30,9 @@ Mcu::Mcu()
       tim3(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim3, kTim3)),
       tim4(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim4, kTim4)),
       tim6(make_timer(*this, [this] { return apb1_timer_hz(); }, kTim6, kTim6)) {
+    for (int i = 0; i < 5; ++i)
+        gpio[i].listen([this, i](int pin, bool level) { exti.pin_changed(i, pin, level); });
     wire_module_port();
-    wire_exti();
-}
-
-void Mcu::wire_exti() {
-    constexpr int kExti0 = 6, kExti9_5 = 23, kExti15_10 = 40;
-    for (int p = 0; p < 5; ++p) {
-        gpio[p].listen([this, p](int pin, bool level) {
-            const uint32_t bit = 1u << pin;
-            if (exti_port[pin] != p || !(exti_imr & bit) || !((level ? exti_rtsr : exti_ftsr) & bit)) return;
-            exti_pr |= bit;
-            pend_irq(pin <= 4 ? kExti0 + pin : pin <= 9 ? kExti9_5 : kExti15_10);
-        });
-    }
 }
 
 void Mcu::wire_module_port() {

@@ -10,6 +10,7 @@
 
 #include "sim/adc.h"
 #include "sim/dma.h"
+#include "sim/exti.h"
 #include "sim/gpio.h"
 #include "sim/nvic.h"
 #include "sim/scheduler.h"
@@ -87,8 +88,7 @@ class Mcu {
     uint32_t clock_enables[3] = {0x14, 0, 0};  // AHBENR, APB2ENR, APB1ENR
     uint32_t vtor = 0;
     bool sleeponexit = false;
-    uint32_t exti_imr = 0, exti_pr = 0, exti_rtsr = 0, exti_ftsr = 0;
-    uint8_t exti_port[16] = {};
+    Exti exti{[this](int irqn) { pend_irq(irqn); }};
 
     Time now() const { return sched.now(); }
     // Fires due events and runs pending interrupts that may preempt.
@@ -112,7 +112,6 @@ class Mcu {
     // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
     void wire_module_port();
     // Pin edges raise the EXTI lines set up for them.
-    void wire_exti();
     void drive_pa9();
     bool tim1_ch2_ = false;
 };

@@ -1,6 +1,6 @@
 // Per-channel read-outs: the limit steps from a mixed value to an output,
-// trainer outputs, sources as values and conditions, channel defaults and
-// the names of templates and swash types.
+// sources as values and conditions, channel defaults and the names of
+// templates and swash types.
 #include <string.h>
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "mixer.h"
 
 namespace {
-
 
 s32 servo_scale(s32 v, const Limit* limit) {
     if (v < 0 && limit->servoscale_neg) return v * limit->servoscale_neg / 100;

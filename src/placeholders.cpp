@@ -37,11 +37,6 @@ void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
 void SOUND_StartWithoutVibrating(unsigned, u16 (*)(void)) { ++placeholder_log.beeps; }
 
 // Protocols and serial port
-void PPMin_TIM_Init(void) {}
-volatile s32 ppmChannels[8];
-volatile u8 ppmSync;
-void PPMin_Start(void) {}
-void PPMin_Stop(void) {}
 void SPI_ProtoInit(void) {}
 void STDMIXER_Preset(void) {}
 void STDMIXER_SetChannelOrderByProtocol(void) {}

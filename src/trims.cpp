@@ -18,6 +18,14 @@ constexpr unsigned kCentreHz = 3951;
 buttonAction button_action;
 u32 last_trim_music_time;
 
+// The stick mapping is its own inverse: map the source once, not every trim.
+int trim_index(unsigned src) {
+    const unsigned stored = MIXER_MapChannel(src);
+    for (int i = 0; i < NUM_TRIMS; i++)
+        if (Model.trims[i].src == stored) return i;
+    return -1;
+}
+
 u32 button_bit(u8 button) { return button >= 1 && button <= 32 ? 1u << (button - 1) : 0; }
 
 void beep(unsigned frequency) {
@@ -100,16 +108,6 @@ s32 MIXER_GetTrimValue(int i) {
     if (step <= TRIM_MAX_VALUE) return p * (step - 90) * 100;
     return p * 100;
 }
-
-namespace {
-// The stick mapping is its own inverse: map the source once, not every trim.
-int trim_index(unsigned src) {
-    const unsigned stored = MIXER_MapChannel(src);
-    for (int i = 0; i < NUM_TRIMS; i++)
-        if (Model.trims[i].src == stored) return i;
-    return -1;
-}
-}  // namespace
 
 s32 get_trim(unsigned src) {
     const int i = trim_index(src);

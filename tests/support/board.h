@@ -12,6 +12,7 @@ constexpr int kVecSysTick = 15;
 constexpr int kVecExti1 = 16 + 7;  // mixer
 constexpr int kVecExti2 = 16 + 8;  // watchdog trap
 constexpr int kVecTim4 = 16 + 30;  // protocol timer
+constexpr int kVecExti9_5 = 16 + 23;  // trainer input edges
 
 class PoweredBoard : public ::testing::Test {
   protected:

@@ -1,5 +1,6 @@
 // Runs the tazu-emu binary as a user would and collects what it printed.
 #pragma once
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -15,8 +16,25 @@ struct EmuRun {
     std::string out;  // stdout and stderr
 };
 
+// A scratch directory for one test, removed with its files afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        char tmpl[] = "/tmp/qvtest-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// Each run works in a scratch directory of its own, so the default ./tazu.img
+// of one run never meets another's (tests run in parallel).
 inline EmuRun run_emu(const std::string& args) {
-    const std::string cmd = std::string(TAZU_EMU) + " " + args + " 2>&1";
+    const TempDir cwd;
+    const std::string cmd = "cd '" + cwd / "" + "' && " + std::string(TAZU_EMU) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     EmuRun r{-1, {}};
     if (!p) return r;
@@ -36,19 +54,5 @@ inline std::string read_file(const std::string& path) {
 }
 
 inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
-
-// A scratch directory for one test, removed with its files afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        char tmpl[] = "/tmp/qvtest-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 }  // namespace qvtest

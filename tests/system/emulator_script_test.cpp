@@ -33,6 +33,15 @@ TEST(EmulatorScript, BadScriptsExitTwoNamingTheLineBeforeAnythingRuns) {
         {"action missing", "1\n", "line 1: an action is missing"},
         {"power value", "1 power sideways\n", "line 1: power: needs off or on, got 'sideways'"},
         {"power arguments", "1 power\n", "line 1: power: needs off or on"},
+        {"unknown button", "1 press FIRE\n", "line 1: press: unknown button 'FIRE' (one of TRIMLV- "},
+        {"tap of an unknown button", "1 tap exit\n2 tap OK\n", "line 2: tap: unknown button 'OK'"},
+        {"tap length", "1 tap ENTER 0\n", "line 1: tap: SECONDS 0 is out of range"},
+        {"unknown switch", "1 switch FLAPS 1\n", "line 1: switch: unknown switch 'FLAPS' (one of HOLD "},
+        {"switch position", "1 switch HOLD 2\n", "line 1: switch: POSITION 2 is out of range (0 to 1)"},
+        {"unknown stick", "1 stick THROTTLE 10\n", "line 1: stick: unknown stick 'THROTTLE'"},
+        {"stick percent", "1 stick LEFT_V 101\n", "line 1: stick: PERCENT 101 is out of range (-100 to 100)"},
+        {"stick percent not a number", "1 stick LEFT_V up\n", "line 1: stick: PERCENT 'up' is not a number"},
+        {"battery", "1 battery -5\n", "line 1: battery: MILLIVOLTS -5 is out of range"},
     };
     TempDir dir;
     for (const Row& r : rows) {
@@ -50,6 +59,32 @@ TEST(EmulatorScript, BadScriptsExitTwoNamingTheLineBeforeAnythingRuns) {
     EXPECT_EQ(res.status, 2);
     EXPECT_NE(res.out.find("line 1: screen: writes to --screen FILE, which is not given"), std::string::npos)
         << res.out;
+}
+
+TEST(EmulatorScript, EveryControlActionRunsToANormalPowerOff) {
+    TempDir dir;
+    write_file(dir / "s.txt",
+               "0.2 press TRIMLV+\n+0.1 release trimlv+\n0.4 tap UP\n0.5 tap DOWN 0.25\n"
+               "0.6 stick RIGHT_H -100\n0.6 stick aux2 100\n0.7 switch FMODE 2\n0.7 switch SWB 1\n"
+               "0.8 battery 7400\n0.9 LOG done\n");
+    const EmuRun res = run_emu("--headless --until 1.5 --image " + dir / "tazu.img" + " --script " + dir / "s.txt");
+    EXPECT_EQ(res.status, 0) << res.out;
+    EXPECT_NE(res.out.find("power off at 1.6"), std::string::npos) << res.out;
+}
+
+// ENTER held at power-on: the real button path into USB mode, as the screen
+// dump shows it.
+TEST(EmulatorScript, EnterHeldAtPowerOnShowsTheUsbScreen) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0 press ENTER\n0.5 release ENTER\n1 screen\n");
+    const EmuRun res = run_emu("--headless --until 1 --image " + dir / "tazu.img" + " --script " + dir / "s.txt" +
+                               " --screen " + dir / "screen.txt");
+    ASSERT_EQ(res.status, 0) << res.out;
+    const std::string screen = read_file(dir / "screen.txt");
+    EXPECT_NE(screen.find("@ 1.000\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\n  Q u o r v a n e l     \n  Q u o r v a n e l     \n        U S B           \n"),
+              std::string::npos)
+        << screen;
 }
 
 // Hardware that is not simulated yet is refused by name, never ignored.
@@ -119,16 +154,23 @@ TEST(EmulatorScript, UnreadableScriptExitsTwo) {
 
 TEST(EmulatorScript, SameHeadlessRunTwiceWritesTheSameBytes) {
     TempDir dir;
-    write_file(dir / "s.txt", "0.3 screen\n0.7 log mark\n1.1 screen\n");
-    std::string outputs[2];
-    for (std::string& o : outputs) {
-        const EmuRun res = run_emu("--headless --until 1.5 --script " + dir / "s.txt" + " --screen " +
-                                   dir / "screen.txt");
+    write_file(dir / "s.txt", "0.3 screen\n0.4 stick LEFT_V 40\n0.5 tap UP\n0.7 log mark\n1.1 screen\n");
+    const char* outputs[] = {"--screen", "--channels-log", "--uart-log", "--vcd"};
+    std::string runs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string args = "--headless --until 1.5 --image " + dir / ("run" + std::to_string(i) + ".img") +
+                           " --script " + dir / "s.txt";
+        for (const char* o : outputs) args += std::string(" ") + o + " " + dir / o;
+        const EmuRun res = run_emu(args);
         ASSERT_EQ(res.status, 0) << res.out;
-        o = res.out + read_file(dir / "screen.txt");
+        runs[i] = res.out;
+        for (const char* o : outputs) {
+            const std::string text = read_file(dir / o);
+            EXPECT_NE(text.find("log mark"), std::string::npos) << o << " has the marker";
+            runs[i] += std::string(o) + "\n" + text;
+        }
     }
-    EXPECT_EQ(outputs[0], outputs[1]);
-    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 // A volume that does not mount turns the transmitter into a USB disk, with

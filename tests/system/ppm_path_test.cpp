@@ -4,44 +4,20 @@
 // channels with the model file's protocol options.
 #include <vector>
 
-#include "config/model.h"
-#include "config/tx.h"
-#include "placeholders.h"
-#include "support/board.h"
-#include "support/module_volume.h"
-
-int tazu_firmware_main(void);
+#include "system/channel_path.h"
 
 namespace {
 
-class PpmPath : public qvtest::PoweredBoard {
+class PpmPath : public qvtest::ChannelPath {
   protected:
     void SetUp() override {
-        QV_REQUIRE_TOOLS();
-        ASSERT_TRUE(files.copy_default());
-        PoweredBoard::SetUp();
-        placeholder_log = PlaceholderLog{};
-        saved_tx_ = Transmitter;
-        // The image linked against this test binary, in place of the emulator's.
-        files.put("protocol/PPM.mod", qvtest::module_image("ppm_system.mod"));
+        ChannelPath::SetUp();
+        use_image("PPM", "ppm_system.mod");
         mcu().gpio[0].listen([this](int pin, bool level) {
             if (pin == 9 && !level) pulse_starts.push_back(now());
         });
     }
-    void TearDown() override { Transmitter = saved_tx_; }
-    void boot_until(sim::Time off_at) {
-        mcu().sched.at(off_at, [] { sim::board().set_power_switch(false); });
-        try {
-            tazu_firmware_main();
-        } catch (const sim::Halt& h) {
-            EXPECT_EQ(h.status, 0) << h.why;
-        }
-    }
     std::vector<sim::Time> pulse_starts;
-    qvtest::ModuleVolume files;
-
-  private:
-    Transmitter_t saved_tx_;
 };
 
 TEST_F(PpmPath, StickPositionReachesThePin) {

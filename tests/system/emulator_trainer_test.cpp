@@ -1,0 +1,47 @@
+// The emulator's trainer-port action: what `ppm-in` accepts and refuses.
+#include <gtest/gtest.h>
+
+#include "support/emu_run.h"
+
+namespace {
+
+using qvtest::EmuRun;
+using qvtest::run_emu;
+using qvtest::TempDir;
+using qvtest::write_file;
+
+TEST(EmulatorTrainer, BadPpmInLinesStopTheRunNamingTheLine) {
+    struct Row {
+        const char* name;
+        const char* line;
+        const char* message;
+    } rows[] = {
+        {"no argument", "1 ppm-in\n", "line 1: ppm-in: needs CENTRE_US,... or off"},
+        {"two arguments", "1 ppm-in 1500 1500\n", "line 1: ppm-in: needs CENTRE_US,... or off"},
+        {"not a number", "1 ppm-in 1500,fast\n", "line 1: ppm-in: pulse width 'fast' is not a number"},
+        {"empty entry", "1 ppm-in 1500,,1500\n", "line 1: ppm-in: pulse width '' is not a number"},
+        {"trailing comma", "1 ppm-in 1500,\n", "line 1: ppm-in: needs CENTRE_US,... or off"},
+        {"too short", "1 ppm-in 1500,400\n", "line 1: ppm-in: pulse width 400 is out of range (500 to 2500)"},
+        {"too long", "1 ppm-in 3000\n", "line 1: ppm-in: pulse width 3000 is out of range (500 to 2500)"},
+        {"fraction", "1 ppm-in 1500.5\n", "line 1: ppm-in: pulse width 1500.5 is not a whole number"},
+        {"17 channels", "1 ppm-in 1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500\n",
+         "line 1: ppm-in: at most 16 channels"},
+    };
+    TempDir dir;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_file(dir / "s.txt", r.line);
+        const EmuRun res = run_emu("--headless --until 1 --script " + dir / "s.txt");
+        EXPECT_EQ(res.status, 2);
+        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
+    }
+}
+
+TEST(EmulatorTrainer, StreamOnAndOffRunsToANormalPowerOff) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0.5 ppm-in 1500,1100,1900,1500,1500,1500,1500,1500\n+0.5 PPM-IN OFF\n+0.2 ppm-in 1200,1800\n");
+    const EmuRun res = run_emu("--headless --until 2 --script " + dir / "s.txt");
+    EXPECT_EQ(res.status, 0) << res.out;
+}
+
+}  // namespace
