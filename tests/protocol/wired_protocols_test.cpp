@@ -11,7 +11,7 @@
 #include "protocol/sbus_uart.h"
 #include "protocol/sumd_uart.h"
 #include "sim/wired_frames.h"
-#include "support/board.h"
+#include "support/module_port.h"
 #include "support/mixer_lines.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
@@ -39,17 +39,10 @@ const Wired kProtocols[] = {
     {"SUMD", SUMD_Cmds, 10000, 21},
 };
 
-class WiredPort : public qvtest::PoweredBoard {
+class WiredPort : public qvtest::ModulePort {
   protected:
     void SetUp() override {
-        PoweredBoard::SetUp();
-        PWR_Init();
-        CLOCK_Init();
-        busy = 0;
-        UART_Initialize();
-        Model = {};
-        Model.num_channels = 8;
-        MIXER_Init();
+        ModulePort::SetUp();
         usart().on_frame([this](sim::Time t, const std::vector<uint8_t>& b) { frames.push_back({t, b}); });
     }
     static sim::Usart& usart() { return mcu().usart1; }

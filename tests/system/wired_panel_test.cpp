@@ -7,25 +7,18 @@
 #include "emu/run.h"
 #include "protocol/crsf_uart.h"
 #include "protocol/sumd_uart.h"
-#include "support/board.h"
 #include "support/mixer_lines.h"
+#include "support/module_port.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"
 
 namespace {
 
-class WiredPanel : public qvtest::PoweredBoard {
+class WiredPanel : public qvtest::ModulePort {
   protected:
     void SetUp() override {
-        PoweredBoard::SetUp();
-        PWR_Init();
-        CLOCK_Init();
-        busy = 0;
-        UART_Initialize();
-        Model = {};
-        Model.num_channels = 8;
-        MIXER_Init();
+        ModulePort::SetUp();
         qvtest::open_limits();
         qvtest::fixed_output(0, -100);
         qvtest::fixed_output(2, 100);
