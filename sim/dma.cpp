@@ -28,22 +28,22 @@ void Dma::set_cndtr(int ch, uint32_t v) {
     c.done = 0;
 }
 
-uint32_t Dma::read(uint32_t addr, int size, bool periph) {
-    if (periph) {
+const Dma::Register* Dma::peripheral(int ch, uint32_t addr) {
+    if (looked_up_[ch - 1] != addr || addr == 0) {
         auto it = regs_.find(addr);
-        return it == regs_.end() || !it->second.first ? 0 : it->second.first();
+        found_[ch - 1] = it == regs_.end() ? nullptr : &it->second;
+        looked_up_[ch - 1] = addr;
     }
+    return found_[ch - 1];
+}
+
+uint32_t Dma::read_memory(uint32_t addr, int size) {
     uint32_t v = 0;
     std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(addr)), size);
     return v;
 }
 
-void Dma::write(uint32_t addr, int size, bool periph, uint32_t v) {
-    if (periph) {
-        auto it = regs_.find(addr);
-        if (it != regs_.end() && it->second.second) it->second.second(v);
-        return;
-    }
+void Dma::write_memory(uint32_t addr, int size, uint32_t v) {
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(addr)), &v, size);
 }
 
@@ -53,8 +53,13 @@ bool Dma::request(int ch) {
     const int psize = size_of(c.ccr >> 8), msize = size_of(c.ccr >> 10);
     const uint32_t paddr = c.cpar + ((c.ccr & kPinc) ? c.done * psize : 0);
     const uint32_t maddr = c.cmar + ((c.ccr & kMinc) ? c.done * msize : 0);
-    if (c.ccr & kDir) write(paddr, psize, true, read(maddr, msize, false));
-    else write(maddr, msize, false, read(paddr, psize, true));
+    const Register* reg = peripheral(ch, paddr);
+    if (c.ccr & kDir) {
+        const uint32_t v = read_memory(maddr, msize);
+        if (reg && reg->second) reg->second(v);
+    } else {
+        write_memory(maddr, msize, reg && reg->first ? reg->first() : 0);
+    }
     ++c.done;
     --c.cndtr;
     const int shift = 4 * (ch - 1);

@@ -21,6 +21,7 @@ class Dma {
         uint32_t reload = 0;   // CNDTR as written, for circular mode
         uint32_t done = 0;     // items moved since enable or reload
     };
+    using Register = std::pair<Reader, Writer>;
     Channel& channel(int ch) { return ch_[ch - 1]; }
     void set_ccr(int ch, uint32_t v);
     void set_cndtr(int ch, uint32_t v);
@@ -30,17 +31,25 @@ class Dma {
     // One request from a peripheral; false when the channel cannot serve it.
     bool request(int ch);
     // A peripheral register the controller may read or write.
-    void map_register(uint32_t addr, Reader r, Writer w) { regs_[addr] = {std::move(r), std::move(w)}; }
+    void map_register(uint32_t addr, Reader r, Writer w) {
+        regs_[addr] = {std::move(r), std::move(w)};
+        for (uint32_t& a : looked_up_) a = 0;
+    }
     // Told when software enables a channel, so a peripheral may start asking.
     void on_enable(int ch, std::function<void()> fn) { enable_hooks_[ch - 1] = std::move(fn); }
 
   private:
-    uint32_t read(uint32_t addr, int size, bool periph);
-    void write(uint32_t addr, int size, bool periph, uint32_t v);
+    // The register at a channel's peripheral address, or null.
+    const Register* peripheral(int ch, uint32_t addr);
+    static uint32_t read_memory(uint32_t addr, int size);
+    static void write_memory(uint32_t addr, int size, uint32_t v);
     Mcu& mcu_;
     Channel ch_[kChannels];
     uint32_t isr_ = 0;
-    std::map<uint32_t, std::pair<Reader, Writer>> regs_;
+    std::map<uint32_t, Register> regs_;
+    // Each channel's last lookup: peripheral models ask thousands of times a second.
+    uint32_t looked_up_[kChannels] = {};
+    const Register* found_[kChannels] = {};
     std::function<void()> enable_hooks_[kChannels];
 };
 

@@ -3,14 +3,15 @@
 namespace sim {
 
 bool Nvic::dispatch_one() {
-    if (primask_ || npending_ == 0) return false;
+    if (primask_) return false;
     int best = -1;
     const int cur = current_level();
-    for (int v = 2; v < kVectors; ++v) {
-        // System exceptions (below 16) are always enabled.
-        if (!pending_[v] || (v >= 16 && !enabled_[v])) continue;
-        if (level(v) >= cur) continue;
-        if (best < 0 || level(v) < level(best)) best = v;
+    for (int word = 0; word < static_cast<int>(sizeof ready_ / sizeof ready_[0]); ++word) {
+        for (uint64_t bits = ready_[word]; bits; bits &= bits - 1) {
+            const int v = 64 * word + __builtin_ctzll(bits);
+            if (v < 2 || level(v) >= cur) continue;
+            if (best < 0 || level(v) < level(best)) best = v;
+        }
     }
     if (best < 0) return false;
     set_pending(best, false);

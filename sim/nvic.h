@@ -17,8 +17,14 @@ class Nvic {
     static constexpr int kThreadLevel = 16;
 
     void install(const Handler* table) { table_ = table; }
-    void enable(int vec) { enabled_[vec] = true; }
-    void disable(int vec) { enabled_[vec] = false; }
+    void enable(int vec) {
+        enabled_[vec] = true;
+        update_ready(vec);
+    }
+    void disable(int vec) {
+        enabled_[vec] = false;
+        update_ready(vec);
+    }
     bool is_enabled(int vec) const { return enabled_[vec]; }
     void pend(int vec) { set_pending(vec, true); }
     void unpend(int vec) { set_pending(vec, false); }
@@ -40,13 +46,21 @@ class Nvic {
   private:
     int level(int vec) const { return prio_[vec] >> 4; }
     void set_pending(int vec, bool on) {
-        if (pending_[vec] != on) npending_ += on ? 1 : -1;
         pending_[vec] = on;
+        update_ready(vec);
+    }
+    // System exceptions (below 16) are always enabled.
+    void update_ready(int vec) {
+        const uint64_t bit = uint64_t{1} << (vec % 64);
+        if (pending_[vec] && (vec < 16 || enabled_[vec])) ready_[vec / 64] |= bit;
+        else ready_[vec / 64] &= ~bit;
     }
     const Handler* table_ = nullptr;
     bool enabled_[kVectors] = {};
     bool pending_[kVectors] = {};
-    int npending_ = 0;  // every preemption point asks; usually nothing is pending
+    // Pending and enabled vectors as bits: every preemption point asks, and
+    // usually none or one is set.
+    uint64_t ready_[(kVectors + 63) / 64] = {};
     uint8_t prio_[kVectors] = {};
     bool primask_ = false;
     uint64_t dispatches_[kVectors] = {};

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "sim/mcu.h"
 
@@ -90,15 +89,32 @@ std::optional<std::string> create_image(const std::string& path, const std::vect
     if (!linked) return path + ": cannot create the volume image: " + std::strerror(err);
     return std::nullopt;
 }
+
+// The volume file holds the logical bytes, the complement of the cells; a
+// whole chip's worth is inverted word by word.
+void invert(uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        w = ~w;
+        std::memcpy(p + i, &w, 8);
+    }
+    for (; i < n; ++i) p[i] = static_cast<uint8_t>(~p[i]);
+}
 }  // namespace
 
 std::optional<std::string> FlashStore::attach(const std::string& path, const std::string& seed) {
     int fd = ::open(path.c_str(), O_RDWR);
     if (fd < 0 && errno == ENOENT) {
-        std::ifstream in(seed, std::ios::binary);
-        std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // A seed of another size would not describe this chip: start blank.
-        if (image.size() != cells_.size()) image.assign(cells_.size(), 0);
+        std::vector<uint8_t> image(cells_.size(), 0);
+        std::ifstream in(seed, std::ios::binary | std::ios::ate);
+        if (in && static_cast<uint64_t>(in.tellg()) == image.size()) {
+            in.seekg(0);
+            if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size())))
+                std::fill(image.begin(), image.end(), 0);
+        }
         if (auto err = create_image(path, image)) return err;
         fd = ::open(path.c_str(), O_RDWR);
     }
@@ -113,7 +129,7 @@ std::optional<std::string> FlashStore::attach(const std::string& path, const std
         ::close(fd);
         return path + ": cannot read the volume image";
     }
-    for (uint8_t& c : cells_) c = static_cast<uint8_t>(~c);
+    invert(cells_.data(), cells_.size());
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     return std::nullopt;
