@@ -1,5 +1,6 @@
-// Emulator speed: a headless run of the whole firmware, reported as simulated
-// seconds per wall-clock second (counter "sim_s_per_s").
+// Emulator speed: a headless run of the whole firmware with the PPM model
+// sending (throttle low, so the throttle check lets the output start),
+// reported as simulated seconds per wall-clock second (counter "sim_s_per_s").
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,10 +17,17 @@ void HeadlessRun(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
     char dir[] = "/tmp/qvbench-XXXXXX";
     if (!mkdtemp(dir)) return state.SkipWithError("no scratch directory");
-    const std::string image = std::string(dir) + "/tazu.img";
+    const std::string image = std::string(dir) + "/tazu.img", script = std::string(dir) + "/throttle.txt";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+        std::fputs("0 stick LEFT_V -100\n", f);
+        std::fclose(f);
+    }
     int status = 0;
-    for (auto _ : state) status = emu::app_main({"--headless", "--until", std::to_string(seconds), "--image", image});
+    for (auto _ : state)
+        status = emu::app_main(
+            {"--headless", "--until", std::to_string(seconds), "--image", image, "--script", script});
     std::remove(image.c_str());
+    std::remove(script.c_str());
     rmdir(dir);
     if (status != 0) state.SkipWithError("the run did not end with a normal power-off");
     state.counters["sim_s_per_s"] =

@@ -11,7 +11,6 @@ constexpr uint32_t kDma = 1u << 8, kExtsel = 7u << 17, kExttrig = 1u << 20;
 constexpr uint32_t kSwstart = 1u << 22, kTsvrefe = 1u << 23;
 constexpr uint32_t kDataRegister = 0x4001244Cu;
 constexpr int kDmaChannel = 1;
-constexpr uint32_t kDmaEn = 1u << 0, kDmaCirc = 1u << 5;  // its CCR
 constexpr uint32_t kApb2Adc1 = 1u << 9;
 // Sample times in half ADC clocks, by SMPR field value.
 constexpr uint32_t kSampleHalfCycles[8] = {3, 15, 27, 57, 83, 111, 143, 479};
@@ -100,40 +99,8 @@ void Adc::start() {
 
 void Adc::schedule_conversion(Time from) { next_ = from + slot_time(slot_); }
 
-void Adc::catch_up(Time t) {
-    skip_repeats(t);
+void Adc::convert_until(Time t) {
     while (running_ && next_ <= t) finish_conversion(next_);
-}
-
-// Nothing else runs during a catch-up, so the inputs hold still: a run of
-// conversions that brings the sequence and the DMA ring back to where they
-// were leaves what the last such run leaves. All but the last are skipped,
-// the noise of their internal-channel samples drawn all the same.
-void Adc::skip_repeats(Time t) {
-    if (!running_ || slot_ != 0 || !(cr2_ & kCont)) return;
-    const int len = (cr1_ & kScan) ? sequence_length() : 1;
-    int sequences = 1;  // in one repeat
-    if (cr2_ & kDma) {
-        const Dma::Channel& c = mcu_.dma1.channel(kDmaChannel);
-        const bool transferring = (c.ccr & kDmaEn) && c.cndtr != 0;
-        if (transferring) {
-            if (!(c.ccr & kDmaCirc) || c.reload % len != 0) return;  // not circular, or out of step
-            sequences = static_cast<int>(c.reload) / len;
-        }
-    }
-    Time sequence_time = 0;
-    int noisy = 0;
-    for (int i = 0; i < len; ++i) {
-        sequence_time += slot_time(i);
-        if (sequence_channel(i) >= 16 && sequence_channel(i) < kChannels) ++noisy;
-    }
-    const Time repeat = sequence_time * static_cast<Time>(sequences);
-    const Time begun = next_ - slot_time(0);
-    if (t < begun + 2 * repeat) return;
-    const Time skipped = (t - begun) / repeat - 1;
-    next_ += skipped * repeat;
-    if (cr2_ & kTsvrefe)
-        for (Time n = skipped * static_cast<Time>(sequences * noisy); n > 0; --n) draw_noise();
 }
 
 void Adc::finish_conversion(Time at) {

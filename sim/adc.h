@@ -47,8 +47,11 @@ class Adc {
 
     // Analogue side: the code a pin's voltage converts to (0..4095).
     void set_input(int channel, uint16_t code) { input_[channel] = code & 0xfff; }
-    // Finishes every conversion due by `t`.
-    void catch_up(Time t);
+    // Finishes every conversion due by `t`. Called at every step of virtual
+    // time, so the common case (nothing due) stays inline.
+    void catch_up(Time t) {
+        if (running_ && next_ <= t) convert_until(t);
+    }
 
   private:
     int sequence_length() const;
@@ -60,7 +63,7 @@ class Adc {
     void start();
     void schedule_conversion(Time from);
     void finish_conversion(Time at);
-    void skip_repeats(Time t);
+    void convert_until(Time t);
     void draw_noise() { noise_ = noise_ * 1664525u + 1013904223u; }
     void stop();
     void finish_later(uint32_t bit, uint32_t adc_cycles);

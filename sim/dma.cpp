@@ -37,14 +37,35 @@ const Dma::Register* Dma::peripheral(int ch, uint32_t addr) {
     return found_[ch - 1];
 }
 
+// Fixed-size copies: the compiler makes each a single load or store.
 uint32_t Dma::read_memory(uint32_t addr, int size) {
-    uint32_t v = 0;
-    std::memcpy(&v, reinterpret_cast<const void*>(static_cast<uintptr_t>(addr)), size);
-    return v;
+    const void* p = reinterpret_cast<const void*>(static_cast<uintptr_t>(addr));
+    switch (size) {
+    case 1: return *static_cast<const uint8_t*>(p);
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    default: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
 }
 
 void Dma::write_memory(uint32_t addr, int size, uint32_t v) {
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(addr)), &v, size);
+    void* p = reinterpret_cast<void*>(static_cast<uintptr_t>(addr));
+    switch (size) {
+    case 1: *static_cast<uint8_t*>(p) = static_cast<uint8_t>(v); break;
+    case 2: {
+        const uint16_t h = static_cast<uint16_t>(v);
+        std::memcpy(p, &h, 2);
+        break;
+    }
+    default: std::memcpy(p, &v, 4);
+    }
 }
 
 bool Dma::request(int ch) {
