@@ -1,8 +1,11 @@
 // Loading module images: file names, the missing file, both build checks,
 // reuse of the image in RAM and the 4096-byte read.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "protocol/protocol_fixture.h"
+#include "sim/module_area.h"
 
 namespace {
 
@@ -33,6 +36,13 @@ class Loader : public qvtest::ProtocolFixture {
     }
     uint64_t flash_frames = 0;
 };
+
+// The heap starts at a random place past the program; an area mapped at run
+// time could meet it there. Linked into the program, the area lies below it.
+TEST(ModuleArea, LiesBelowTheHeap) {
+    const uintptr_t heap = reinterpret_cast<uintptr_t>(sbrk(0));
+    EXPECT_GE(heap, sim::kModuleArea + sim::kModuleAreaSize);
+}
 
 TEST_F(Loader, FileNameIsTheTableNameCutToEightCharacters) {
     struct Row {
