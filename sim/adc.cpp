@@ -28,7 +28,7 @@ void Adc::reset() {
     sr_ = cr1_ = cr2_ = dr_ = 0;
     smpr_[0] = smpr_[1] = 0;
     sqr_[0] = sqr_[1] = sqr_[2] = 0;
-    times_valid_ = false;
+    slots_valid_ = false;
 }
 
 bool Adc::clocked() const { return mcu_.clock_enables[1] & kApb2Adc1; }
@@ -69,14 +69,16 @@ Time Adc::conversion_time(int channel) const {
     return (half_cycles * 1000000000ull + hz) / (2 * hz);
 }
 
-Time Adc::slot_time(int slot) {
-    if (!times_valid_ || times_apb2_hz_ != mcu_.apb2_hz || times_prescaler_ != mcu_.adc_prescaler) {
-        for (int i = 0; i < kSlots; ++i) slot_times_[i] = conversion_time(sequence_channel(i));
-        times_apb2_hz_ = mcu_.apb2_hz;
-        times_prescaler_ = mcu_.adc_prescaler;
-        times_valid_ = true;
+void Adc::refresh_slots() {
+    if (slots_valid_ && slots_apb2_hz_ == mcu_.apb2_hz && slots_prescaler_ == mcu_.adc_prescaler) return;
+    for (int i = 0; i < kSlots; ++i) {
+        slots_[i].channel = sequence_channel(i);
+        slots_[i].time = conversion_time(slots_[i].channel);
     }
-    return slot_times_[slot];
+    length_ = (cr1_ & kScan) ? sequence_length() : 1;
+    slots_apb2_hz_ = mcu_.apb2_hz;
+    slots_prescaler_ = mcu_.adc_prescaler;
+    slots_valid_ = true;
 }
 
 uint16_t Adc::sample(int channel) {
@@ -94,27 +96,42 @@ void Adc::start() {
     running_ = true;
     slot_ = 0;
     sr_ |= kStrt;
-    schedule_conversion(mcu_.now());
+    refresh_slots();
+    next_ = mcu_.now() + slots_[0].time;
 }
 
-void Adc::schedule_conversion(Time from) { next_ = from + slot_time(slot_); }
-
+// The hot loop of the whole emulator: tens of thousands of conversions a
+// simulated second, so the state stays in locals and the results go to DMA
+// in batches. Nothing here can change the control bits.
 void Adc::convert_until(Time t) {
-    while (running_ && next_ <= t) finish_conversion(next_);
-}
-
-void Adc::finish_conversion(Time at) {
-    dr_ = sample(sequence_channel(slot_));
-    sr_ |= kEoc;
-    if (cr2_ & kDma) mcu_.dma1.request(kDmaChannel);
-    const bool scan = cr1_ & kScan;
-    if (scan && ++slot_ < sequence_length()) {
-        schedule_conversion(at);
-        return;
+    refresh_slots();
+    const bool dma = cr2_ & kDma, cont = cr2_ & kCont;
+    constexpr int kBatch = 64;
+    uint32_t results[kBatch];
+    Time next = next_;
+    int slot = slot_, n = 0;
+    auto hand_over = [&] {
+        dr_ = results[n - 1];
+        sr_ |= kEoc;
+        // The channel reading DR clears EOC, as a read by software would.
+        if (dma && mcu_.dma1.deliver(kDmaChannel, kDataRegister, results, n) == n) sr_ &= ~kEoc;
+        n = 0;
+    };
+    while (next <= t) {
+        results[n++] = sample(slots_[slot].channel);
+        if (n == kBatch) hand_over();
+        if (++slot >= length_) {
+            slot = 0;
+            if (!cont) {
+                running_ = false;
+                break;
+            }
+        }
+        next += slots_[slot].time;
     }
-    slot_ = 0;
-    if (cr2_ & kCont) schedule_conversion(at);
-    else running_ = false;
+    if (n) hand_over();
+    next_ = next;
+    slot_ = slot;
 }
 
 void Adc::stop() { running_ = false; }

@@ -4,8 +4,7 @@
 // analogue side is a 12-bit code per channel that the board sets.
 // Continuous sampling would be tens of thousands of events a second, so
 // conversions are not queued: the MCU catches them up whenever virtual time
-// moves, before anything at the new time runs, skipping repeats that change
-// nothing. Software sees the same results (it can look only between two
+// moves, before anything at the new time runs. Software sees the same results (it can look only between two
 // preemption points); a DMA interrupt from this channel would be raised at
 // the catch-up, not at the conversion.
 #pragma once
@@ -31,16 +30,19 @@ class Adc {
     uint32_t sr() const { return sr_; }
     uint32_t cr1() const { return cr1_; }
     uint32_t cr2() const { return cr2_; }
-    void set_cr1(uint32_t v) { cr1_ = v; }
+    void set_cr1(uint32_t v) {
+        cr1_ = v;
+        slots_valid_ = false;
+    }
     void set_cr2(uint32_t v);
     void set_smpr(int n, uint32_t v) {  // SMPR1, SMPR2
         smpr_[n - 1] = v;
-        times_valid_ = false;
+        slots_valid_ = false;
     }
     uint32_t smpr(int n) const { return smpr_[n - 1]; }
     void set_sqr(int n, uint32_t v) {  // SQR1..SQR3
         sqr_[n - 1] = v;
-        times_valid_ = false;
+        slots_valid_ = false;
     }
     uint32_t sqr(int n) const { return sqr_[n - 1]; }
     uint32_t read_dr();
@@ -57,12 +59,10 @@ class Adc {
     int sequence_length() const;
     int sequence_channel(int slot) const;
     Time conversion_time(int channel) const;
-    Time slot_time(int slot);
+    void refresh_slots();
     uint16_t sample(int channel);
     bool clocked() const;
     void start();
-    void schedule_conversion(Time from);
-    void finish_conversion(Time at);
     void convert_until(Time t);
     void draw_noise() { noise_ = noise_ * 1664525u + 1013904223u; }
     void stop();
@@ -76,12 +76,17 @@ class Adc {
     bool running_ = false;
     uint32_t noise_ = 0x2545f491u;
     Time next_ = 0;  // end of the conversion in progress
-    // Each slot's conversion time, worked out again when the sample times,
-    // the sequence or the ADC clock change.
+    // Each slot's channel and conversion time, worked out again when the
+    // sample times, the sequence or the ADC clock change.
     static constexpr int kSlots = 16;
-    Time slot_times_[kSlots] = {};
-    bool times_valid_ = false;
-    uint32_t times_apb2_hz_ = 0, times_prescaler_ = 0;
+    struct Slot {
+        int channel = 0;
+        Time time = 0;
+    };
+    Slot slots_[kSlots];
+    int length_ = 1;  // slots converted in one sequence
+    bool slots_valid_ = false;
+    uint32_t slots_apb2_hz_ = 0, slots_prescaler_ = 0;
     Scheduler::Handle cal_ev_;
 };
 

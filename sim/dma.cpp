@@ -81,6 +81,27 @@ bool Dma::request(int ch) {
     } else {
         write_memory(maddr, msize, reg && reg->first ? reg->first() : 0);
     }
+    moved(ch);
+    return true;
+}
+
+int Dma::deliver(int ch, uint32_t reg, const uint32_t* values, int n) {
+    Channel& c = channel(ch);
+    int moved_items = 0;
+    if (c.cpar != reg || (c.ccr & (kDir | kPinc))) {
+        while (moved_items < n && request(ch)) ++moved_items;
+        return moved_items;
+    }
+    const int msize = size_of(c.ccr >> 10);
+    for (; moved_items < n && (c.ccr & kEn) && c.cndtr != 0; ++moved_items) {
+        write_memory(c.cmar + ((c.ccr & kMinc) ? c.done * msize : 0), msize, values[moved_items]);
+        moved(ch);
+    }
+    return moved_items;
+}
+
+void Dma::moved(int ch) {
+    Channel& c = channel(ch);
     ++c.done;
     --c.cndtr;
     const int shift = 4 * (ch - 1);
@@ -98,7 +119,6 @@ bool Dma::request(int ch) {
         }
     }
     if (irq) mcu_.pend_irq(kFirstIrq + ch - 1);
-    return true;
 }
 
 }  // namespace sim

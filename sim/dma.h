@@ -30,6 +30,10 @@ class Dma {
     bool enabled(int ch) const { return ch_[ch - 1].ccr & 1u; }
     // One request from a peripheral; false when the channel cannot serve it.
     bool request(int ch);
+    // Requests from a peripheral that hands over the successive values of its
+    // register `reg`; when the channel reads that register they need no
+    // lookup. Returns how many the channel moved.
+    int deliver(int ch, uint32_t reg, const uint32_t* values, int n);
     // A peripheral register the controller may read or write.
     void map_register(uint32_t addr, Reader r, Writer w) {
         regs_[addr] = {std::move(r), std::move(w)};
@@ -41,6 +45,8 @@ class Dma {
   private:
     // The register at a channel's peripheral address, or null.
     const Register* peripheral(int ch, uint32_t addr);
+    // Counts one item moved: half and full transfer flags, circular reload.
+    void moved(int ch);
     static uint32_t read_memory(uint32_t addr, int size);
     static void write_memory(uint32_t addr, int size, uint32_t v);
     Mcu& mcu_;
