@@ -85,25 +85,44 @@ bool Dma::request(int ch) {
     return true;
 }
 
+// The hot path of the ADC ring: the counts stay in locals between the stores.
 int Dma::deliver(int ch, uint32_t reg, const uint32_t* values, int n) {
     Channel& c = channel(ch);
-    int moved_items = 0;
+    int i = 0;
     if (c.cpar != reg || (c.ccr & (kDir | kPinc))) {
-        while (moved_items < n && request(ch)) ++moved_items;
-        return moved_items;
+        while (i < n && request(ch)) ++i;
+        return i;
     }
+    if (!(c.ccr & kEn)) return 0;
     const int msize = size_of(c.ccr >> 10);
-    for (; moved_items < n && (c.ccr & kEn) && c.cndtr != 0; ++moved_items) {
-        write_memory(c.cmar + ((c.ccr & kMinc) ? c.done * msize : 0), msize, values[moved_items]);
-        moved(ch);
+    const uint32_t step = (c.ccr & kMinc) ? msize : 0, half = (c.reload + 1) / 2;
+    uint32_t done = c.done, left = c.cndtr;
+    while (i < n && left != 0) {
+        write_memory(c.cmar + done * step, msize, values[i++]);
+        ++done;
+        --left;
+        if (done == half || left == 0) {
+            c.done = done;
+            c.cndtr = left;
+            flag(ch);
+            done = c.done;
+            left = c.cndtr;
+        }
     }
-    return moved_items;
+    c.done = done;
+    c.cndtr = left;
+    return i;
 }
 
 void Dma::moved(int ch) {
     Channel& c = channel(ch);
     ++c.done;
     --c.cndtr;
+    flag(ch);
+}
+
+void Dma::flag(int ch) {
+    Channel& c = channel(ch);
     const int shift = 4 * (ch - 1);
     bool irq = false;
     if (c.done == (c.reload + 1) / 2 && c.cndtr != 0) {

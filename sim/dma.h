@@ -45,8 +45,10 @@ class Dma {
   private:
     // The register at a channel's peripheral address, or null.
     const Register* peripheral(int ch, uint32_t addr);
-    // Counts one item moved: half and full transfer flags, circular reload.
+    // Counts one item moved, then flag().
     void moved(int ch);
+    // Half and full transfer flags and interrupts, circular reload.
+    void flag(int ch);
     static uint32_t read_memory(uint32_t addr, int size);
     static void write_memory(uint32_t addr, int size, uint32_t v);
     Mcu& mcu_;
