@@ -78,28 +78,26 @@ int ButtonMatrix::contact(int sw) const {
 }
 
 void ButtonMatrix::resolve() {
-    GpioPort* port[kNodes];
-    int pin[kNodes];
-    for (int i = 0; i < kSize; ++i) {
-        port[i] = &columns_, pin[i] = kFirstColumnPin + i;
-        port[kSize + i] = &rows_, pin[kSize + i] = kFirstRowPin + i;
-    }
+    auto node_pin = [](int n) { return n < kSize ? kFirstColumnPin + n : kFirstRowPin + n - kSize; };
+    auto port = [this](int n) -> GpioPort& { return n < kSize ? columns_ : rows_; };
     int parent[kNodes];
     std::iota(parent, parent + kNodes, 0);
     for (int b = 0; b < kNumButtons; ++b)
         if (pressed_ & (1u << b)) parent[find(parent, kPlaces[b].column)] = find(parent, kSize + kPlaces[b].row);
     bool low[kNodes] = {};
     for (int n = 0; n < kNodes; ++n)
-        if (port[n]->mcu_drives_low(pin[n])) low[find(parent, n)] = true;
+        if (port(n).mcu_drives_low(node_pin(n))) low[find(parent, n)] = true;
     // Current flows through a diode only from a column into a low PC6.
     for (int sw = 0; sw < 2; ++sw) {
         const int column = contact(sw);
         if (column >= 0 && low[find(parent, kDiodeRow)]) low[find(parent, column)] = true;
     }
-    for (int n = 0; n < kNodes; ++n) {
-        if (low[find(parent, n)]) port[n]->drive(pin[n], false);
-        else port[n]->release(pin[n]);
-    }
+    uint16_t column_low = 0, row_low = 0;
+    for (int n = 0; n < kNodes; ++n)
+        if (low[find(parent, n)]) (n < kSize ? column_low : row_low) |= 1u << node_pin(n);
+    constexpr uint16_t kColumnPins = 0xFu << kFirstColumnPin, kRowPins = 0xFu << kFirstRowPin;
+    columns_.drive_low(kColumnPins, column_low);
+    rows_.drive_low(kRowPins, row_low);
 }
 
 }  // namespace sim

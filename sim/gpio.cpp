@@ -46,6 +46,16 @@ void GpioPort::release(int pin) {
     update(before);
 }
 
+void GpioPort::drive_low(uint16_t pins, uint16_t low) {
+    low &= pins;
+    const uint16_t driven = (driven_ & ~pins) | low, level = drive_level_ & ~low;
+    if (driven == driven_ && level == drive_level_) return;
+    const uint16_t before = levels();
+    driven_ = driven;
+    drive_level_ = level;
+    update(before);
+}
+
 void GpioPort::set_af_level(int pin, bool level) {
     const uint16_t before = levels();
     if (level) af_level_ |= 1u << pin;

@@ -21,6 +21,8 @@ class GpioPort {
     // The board drives (or releases) an input.
     void drive(int pin, bool level);
     void release(int pin);
+    // Of `pins`, drives those in `low` low and releases the others, at once.
+    void drive_low(uint16_t pins, uint16_t low);
     // A peripheral drives an alternate-function output.
     void set_af_level(int pin, bool level);
     bool level(int pin) const;

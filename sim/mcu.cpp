@@ -83,7 +83,7 @@ void Mcu::advance_to(Time t) {
     sched.set_now(t);
 }
 
-void Mcu::preempt() {
+void Mcu::serve() {
     for (;;) {
         if (sched.fire_one_due()) continue;
         if (nvic.dispatch_one()) continue;
@@ -93,11 +93,10 @@ void Mcu::preempt() {
 
 void Mcu::spend(Time ns) {
     const Time target = sched.now() + ns;
-    for (;;) {
+    preempt();
+    while (sched.due_by(target)) {
+        advance_to(*sched.next_time());
         preempt();
-        const auto next = sched.next_time();
-        if (!next || *next > target) break;
-        advance_to(*next);
     }
     advance_to(target);
     preempt();

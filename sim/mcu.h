@@ -91,8 +91,11 @@ class Mcu {
     Exti exti{[this](int irqn) { pend_irq(irqn); }};
 
     Time now() const { return sched.now(); }
-    // Fires due events and runs pending interrupts that may preempt.
-    void preempt();
+    // Fires due events and runs pending interrupts that may preempt. Every
+    // register access comes here, and usually there is nothing to do.
+    void preempt() {
+        if (sched.due_by(sched.now()) || nvic.any_ready()) serve();
+    }
     // Charges `ns` of busy time, serving everything that falls due meanwhile.
     void spend(Time ns);
     // Wait for interrupt: jumps to the next event until an interrupt has run.
@@ -108,6 +111,7 @@ class Mcu {
     void pend_irq(int irqn) { nvic.pend(vector_of_irq(irqn)); }
 
   private:
+    void serve();
     void advance_to(Time t);
     // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
     void wire_module_port();

@@ -39,6 +39,8 @@ class Nvic {
     uint64_t dispatches(int vec) const { return dispatches_[vec]; }
     // Runs the best dispatchable vector, if any; true when one ran.
     bool dispatch_one();
+    // Some vector is pending and enabled, and PRIMASK lets it through.
+    bool any_ready() const { return !primask_ && (ready_[0] | ready_[1]); }
     // Observer told of every handler that returns (e.g. the channel log
     // after each mixer pass).
     std::function<void(int vec)> on_return;
@@ -61,6 +63,7 @@ class Nvic {
     // Pending and enabled vectors as bits: every preemption point asks, and
     // usually none or one is set.
     uint64_t ready_[(kVectors + 63) / 64] = {};
+    static_assert(sizeof ready_ == 2 * sizeof(uint64_t), "any_ready() reads two words");
     uint8_t prio_[kVectors] = {};
     bool primask_ = false;
     uint64_t dispatches_[kVectors] = {};

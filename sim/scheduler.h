@@ -27,6 +27,8 @@ class Scheduler {
     Handle at(Time t, Fn fn);
     void cancel(Handle& h);
     std::optional<Time> next_time() const;
+    // An event is due by `t` (the common answer, no, stays inline).
+    bool due_by(Time t) const { return !queue_.empty() && queue_.begin()->first.first <= t; }
     // Fires the earliest event if it is due (t <= now); false when none is.
     bool fire_one_due();
     void set_now(Time t) { now_ = t; }
