@@ -1,12 +1,9 @@
 #include "sim/button_matrix.h"
 
-#include <numeric>
-
 namespace sim {
 namespace {
 constexpr int kSize = 4;
 constexpr int kFirstColumnPin = 5, kFirstRowPin = 6;  // PB5.., PC6..
-constexpr int kNodes = 2 * kSize;                    // columns 0..3, rows 4..7
 constexpr int kDiodeRow = kSize;                     // PC6
 
 struct Place {
@@ -31,17 +28,18 @@ constexpr AddonWiring kAddon[] = {
 };
 
 int addon_index(Switch s) { return s == Switch::SwA ? 0 : s == Switch::SwB ? 1 : -1; }
-
-int find(int* parent, int n) {
-    while (parent[n] != n) n = parent[n] = parent[parent[n]];
-    return n;
-}
 }  // namespace
 
 ButtonMatrix::ButtonMatrix(GpioPort& columns, GpioPort& rows, AddonSwitches fitted)
     : columns_(columns), rows_(rows), fitted_(fitted) {
-    columns_.on_mcu_write([this] { resolve(); });
-    rows_.on_mcu_write([this] { resolve(); });
+    // Both ports carry other pins (the flash chip select among them), so most
+    // writes leave the matrix as it was.
+    auto mcu_wrote = [this] {
+        const uint32_t low = columns_.mcu_low_pins() | uint32_t{rows_.mcu_low_pins()} << 16;
+        if (low != mcu_low_) resolve();
+    };
+    columns_.on_mcu_write(mcu_wrote);
+    rows_.on_mcu_write(mcu_wrote);
 }
 
 void ButtonMatrix::press(Button b) {
@@ -77,27 +75,26 @@ int ButtonMatrix::contact(int sw) const {
     return w.positions[sw] ? w.columns[sw][addon_pos_[sw]] : -1;
 }
 
+// Nodes as bits (columns 0..3, rows 4..7): a node is low when the MCU pulls
+// it low or a closed contact joins it to a low node, until nothing changes.
 void ButtonMatrix::resolve() {
-    auto node_pin = [](int n) { return n < kSize ? kFirstColumnPin + n : kFirstRowPin + n - kSize; };
-    auto port = [this](int n) -> GpioPort& { return n < kSize ? columns_ : rows_; };
-    int parent[kNodes];
-    std::iota(parent, parent + kNodes, 0);
-    for (int b = 0; b < kNumButtons; ++b)
-        if (pressed_ & (1u << b)) parent[find(parent, kPlaces[b].column)] = find(parent, kSize + kPlaces[b].row);
-    bool low[kNodes] = {};
-    for (int n = 0; n < kNodes; ++n)
-        if (port(n).mcu_drives_low(node_pin(n))) low[find(parent, n)] = true;
-    // Current flows through a diode only from a column into a low PC6.
-    for (int sw = 0; sw < 2; ++sw) {
-        const int column = contact(sw);
-        if (column >= 0 && low[find(parent, kDiodeRow)]) low[find(parent, column)] = true;
+    mcu_low_ = columns_.mcu_low_pins() | uint32_t{rows_.mcu_low_pins()} << 16;
+    uint32_t low = (columns_.mcu_low_pins() >> kFirstColumnPin & 0xFu) |
+                   (rows_.mcu_low_pins() >> kFirstRowPin & 0xFu) << kSize;
+    for (uint32_t before = ~low; before != low;) {
+        before = low;
+        for (int b = 0; b < kNumButtons; ++b) {
+            const uint32_t pair = 1u << kPlaces[b].column | 1u << (kSize + kPlaces[b].row);
+            if ((pressed_ & (1u << b)) && (low & pair)) low |= pair;
+        }
+        // Current flows through a diode only from a column into a low PC6.
+        for (int sw = 0; sw < 2; ++sw) {
+            const int column = contact(sw);
+            if (column >= 0 && (low & (1u << kDiodeRow))) low |= 1u << column;
+        }
     }
-    uint16_t column_low = 0, row_low = 0;
-    for (int n = 0; n < kNodes; ++n)
-        if (low[find(parent, n)]) (n < kSize ? column_low : row_low) |= 1u << node_pin(n);
-    constexpr uint16_t kColumnPins = 0xFu << kFirstColumnPin, kRowPins = 0xFu << kFirstRowPin;
-    columns_.drive_low(kColumnPins, column_low);
-    rows_.drive_low(kRowPins, row_low);
+    columns_.drive_low(0xFu << kFirstColumnPin, static_cast<uint16_t>((low & 0xFu) << kFirstColumnPin));
+    rows_.drive_low(0xFu << kFirstRowPin, static_cast<uint16_t>((low >> kSize & 0xFu) << kFirstRowPin));
 }
 
 }  // namespace sim

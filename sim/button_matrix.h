@@ -33,6 +33,7 @@ class ButtonMatrix {
     uint32_t pressed_ = 0;
     AddonSwitches fitted_;
     int addon_pos_[2] = {0, 0};  // SW A, SW B
+    uint32_t mcu_low_ = UINT32_MAX;  // pins the MCU pulled low at the last resolve
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/dma.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sim/mcu.h"
@@ -10,6 +11,14 @@ constexpr uint32_t kEn = 1u << 0, kTcie = 1u << 1, kHtie = 1u << 2, kDir = 1u <<
 constexpr uint32_t kPinc = 1u << 6, kMinc = 1u << 7;
 constexpr int kFirstIrq = 11;  // DMA1 channel 1
 int size_of(uint32_t field) { return 1 << (field & 3u); }
+
+template <typename T>
+void store_run(uint32_t at, uint32_t step, const uint32_t* values, int n) {
+    for (int k = 0; k < n; ++k) {
+        const T v = static_cast<T>(values[k]);
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at + k * step)), &v, sizeof v);
+    }
+}
 }  // namespace
 
 void Dma::set_ccr(int ch, uint32_t v) {
@@ -85,7 +94,7 @@ bool Dma::request(int ch) {
     return true;
 }
 
-// The hot path of the ADC ring: the counts stay in locals between the stores.
+// The hot path of the ADC ring.
 int Dma::deliver(int ch, uint32_t reg, const uint32_t* values, int n) {
     Channel& c = channel(ch);
     int i = 0;
@@ -96,21 +105,21 @@ int Dma::deliver(int ch, uint32_t reg, const uint32_t* values, int n) {
     if (!(c.ccr & kEn)) return 0;
     const int msize = size_of(c.ccr >> 10);
     const uint32_t step = (c.ccr & kMinc) ? msize : 0, half = (c.reload + 1) / 2;
-    uint32_t done = c.done, left = c.cndtr;
-    while (i < n && left != 0) {
-        write_memory(c.cmar + done * step, msize, values[i++]);
-        ++done;
-        --left;
-        if (done == half || left == 0) {
-            c.done = done;
-            c.cndtr = left;
-            flag(ch);
-            done = c.done;
-            left = c.cndtr;
+    while (i < n && c.cndtr != 0) {
+        // A run of stores up to the next flag (half or full) or the batch end.
+        const uint32_t to_flag = c.done < half ? half - c.done : c.cndtr;
+        const int run = static_cast<int>(std::min<uint32_t>({to_flag, c.cndtr, static_cast<uint32_t>(n - i)}));
+        const uint32_t at = c.cmar + c.done * step;
+        switch (msize) {
+        case 1: store_run<uint8_t>(at, step, values + i, run); break;
+        case 2: store_run<uint16_t>(at, step, values + i, run); break;
+        default: store_run<uint32_t>(at, step, values + i, run); break;
         }
+        i += run;
+        c.done += run;
+        c.cndtr -= run;
+        if (c.done == half || c.cndtr == 0) flag(ch);
     }
-    c.done = done;
-    c.cndtr = left;
     return i;
 }
 

@@ -32,9 +32,8 @@ class GpioPort {
     // drives rather than what the pins read.
     void on_mcu_write(std::function<void()> fn) { writers_.push_back(std::move(fn)); }
     // The MCU itself pulls the pin low (an output with its latch at 0).
-    bool mcu_drives_low(int pin) const {
-        return (kind_[pin] == Kind::Output) && !(odr_ & (1u << pin));
-    }
+    bool mcu_drives_low(int pin) const { return mcu_low_pins() & (1u << pin); }
+    uint16_t mcu_low_pins() const { return out_mask_ & ~odr_; }
 
   private:
     void update(uint16_t before);

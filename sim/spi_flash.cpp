@@ -67,7 +67,11 @@ FlashChip flash_chip_custom(uint32_t jedec, uint32_t bytes) {
 
 // ---- cells and backing file
 
-FlashStore::FlashStore(uint32_t bytes) : cells_(bytes, 0xFF) {}
+// Held as the volume's bytes, the complement of the cells: an erased chip is
+// zeros, which the allocator hands over untouched until used.
+FlashStore::FlashStore(uint32_t bytes) : size_(bytes), volume_(static_cast<uint8_t*>(std::calloc(bytes, 1))) {
+    if (!volume_) throw std::bad_alloc();
+}
 
 FlashStore::~FlashStore() {
     flush();
@@ -77,11 +81,11 @@ FlashStore::~FlashStore() {
 namespace {
 // Writes the new image beside the target and links it into place, so a run
 // that starts at the same moment sees either no file or the whole image.
-std::optional<std::string> create_image(const std::string& path, const std::vector<uint8_t>& image) {
+std::optional<std::string> create_image(const std::string& path, const uint8_t* image, size_t size) {
     const std::string tmp = path + ".new." + std::to_string(::getpid());
     const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return path + ": cannot create the volume image: " + std::strerror(errno);
-    const bool written = ::pwrite(fd, image.data(), image.size(), 0) == static_cast<ssize_t>(image.size());
+    const bool written = ::pwrite(fd, image, size, 0) == static_cast<ssize_t>(size);
     ::close(fd);
     const bool linked = written && (::link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST);
     const int err = errno;
@@ -89,47 +93,33 @@ std::optional<std::string> create_image(const std::string& path, const std::vect
     if (!linked) return path + ": cannot create the volume image: " + std::strerror(err);
     return std::nullopt;
 }
-
-// The volume file holds the logical bytes, the complement of the cells; a
-// whole chip's worth is inverted word by word.
-void invert(uint8_t* p, size_t n) {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        w = ~w;
-        std::memcpy(p + i, &w, 8);
-    }
-    for (; i < n; ++i) p[i] = static_cast<uint8_t>(~p[i]);
-}
 }  // namespace
 
 std::optional<std::string> FlashStore::attach(const std::string& path, const std::string& seed) {
     int fd = ::open(path.c_str(), O_RDWR);
     if (fd < 0 && errno == ENOENT) {
         // A seed of another size would not describe this chip: start blank.
-        std::vector<uint8_t> image(cells_.size(), 0);
+        std::memset(volume_.get(), 0, size_);
         std::ifstream in(seed, std::ios::binary | std::ios::ate);
-        if (in && static_cast<uint64_t>(in.tellg()) == image.size()) {
+        if (in && static_cast<uint64_t>(in.tellg()) == size_) {
             in.seekg(0);
-            if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size())))
-                std::fill(image.begin(), image.end(), 0);
+            if (!in.read(reinterpret_cast<char*>(volume_.get()), static_cast<std::streamsize>(size_)))
+                std::memset(volume_.get(), 0, size_);
         }
-        if (auto err = create_image(path, image)) return err;
+        if (auto err = create_image(path, volume_.get(), size_)) return err;
         fd = ::open(path.c_str(), O_RDWR);
     }
     if (fd < 0) return path + ": cannot open the volume image: " + std::strerror(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != cells_.size()) {
+    if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != size_) {
         ::close(fd);
         return path + ": the volume image is " + std::to_string(st.st_size) + " bytes, the flash chip holds " +
-               std::to_string(cells_.size());
+               std::to_string(size_);
     }
-    if (::pread(fd, cells_.data(), cells_.size(), 0) != static_cast<ssize_t>(cells_.size())) {
+    if (::pread(fd, volume_.get(), size_, 0) != static_cast<ssize_t>(size_)) {
         ::close(fd);
         return path + ": cannot read the volume image";
     }
-    invert(cells_.data(), cells_.size());
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     return std::nullopt;
@@ -142,14 +132,14 @@ void FlashStore::touch(uint32_t a, uint32_t n) {
 
 void FlashStore::program(uint32_t a, uint8_t v) {
     a %= size();
-    cells_[a] &= v;
+    volume_[a] |= static_cast<uint8_t>(~v);  // cells only go from 1 to 0
     touch(a, 1);
 }
 
 void FlashStore::erase(uint32_t a, uint32_t n) {
     a %= size();
     n = std::min(n, size() - a);
-    std::fill_n(cells_.begin() + a, n, 0xFF);
+    std::memset(volume_.get() + a, 0, n);
     touch(a, n);
 }
 
@@ -166,12 +156,12 @@ void FlashStore::flush() {
 
 std::vector<uint8_t> FlashStore::logical(uint32_t a, uint32_t n) const {
     std::vector<uint8_t> out(n);
-    for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(~cell(a + i));
+    for (uint32_t i = 0; i < n; ++i) out[i] = volume_[(a + i) % size_];
     return out;
 }
 
 void FlashStore::set_logical(uint32_t a, const std::vector<uint8_t>& bytes) {
-    for (uint32_t i = 0; i < bytes.size(); ++i) cells_[(a + i) % size()] = static_cast<uint8_t>(~bytes[i]);
+    for (uint32_t i = 0; i < bytes.size(); ++i) volume_[(a + i) % size_] = bytes[i];
     touch(a, static_cast<uint32_t>(bytes.size()));
     flush();
 }

@@ -5,6 +5,8 @@
 // the board, optionally written through to a file of the logical volume.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,8 +50,8 @@ class FlashStore {
     // created from `seed` when that has the chip's size, else blank. Returns
     // an error message for a file that cannot be used.
     std::optional<std::string> attach(const std::string& path, const std::string& seed);
-    uint32_t size() const { return static_cast<uint32_t>(cells_.size()); }
-    uint8_t cell(uint32_t a) const { return cells_[a % cells_.size()]; }
+    uint32_t size() const { return size_; }
+    uint8_t cell(uint32_t a) const { return static_cast<uint8_t>(~volume_[a % size_]); }
     void program(uint32_t a, uint8_t v);
     void erase(uint32_t a, uint32_t n);
     // Writes what changed since the last flush through to the file.
@@ -60,7 +62,11 @@ class FlashStore {
 
   private:
     void touch(uint32_t a, uint32_t n);
-    std::vector<uint8_t> cells_;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    uint32_t size_;
+    std::unique_ptr<uint8_t[], Free> volume_;
     int fd_ = -1;
     uint32_t dirty_lo_ = UINT32_MAX, dirty_hi_ = 0;
 };
