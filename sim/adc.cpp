@@ -1,5 +1,7 @@
 #include "sim/adc.h"
 
+#include <cstring>
+
 #include "sim/mcu.h"
 
 namespace sim {
@@ -76,6 +78,8 @@ void Adc::refresh_slots() {
         slots_[i].time = conversion_time(slots_[i].channel);
     }
     length_ = (cr1_ & kScan) ? sequence_length() : 1;
+    sequence_time_ = 0;
+    for (int i = 0; i < length_; ++i) sequence_time_ += slots_[i].time;
     slots_apb2_hz_ = mcu_.apb2_hz;
     slots_prescaler_ = mcu_.adc_prescaler;
     slots_valid_ = true;
@@ -101,11 +105,20 @@ void Adc::start() {
 }
 
 // The hot loop of the whole emulator: tens of thousands of conversions a
-// simulated second, so the state stays in locals and the results go to DMA
-// in batches. Nothing here can change the control bits.
+// simulated second. Nothing here can change the control bits or the inputs,
+// so each slot's result is fixed (but for the noise of the internal
+// channels): whole sequences are copied, and the results go to DMA in
+// batches.
 void Adc::convert_until(Time t) {
     refresh_slots();
     const bool dma = cr2_ & kDma, cont = cr2_ & kCont;
+    uint32_t fixed[kSlots];
+    bool noisy = false;
+    for (int i = 0; i < length_; ++i) {
+        const int channel = slots_[i].channel;
+        if (channel >= 16 && channel < kChannels && (cr2_ & kTsvrefe)) noisy = true;
+        else fixed[i] = sample(channel);
+    }
     constexpr int kBatch = 64;
     uint32_t results[kBatch];
     Time next = next_;
@@ -118,8 +131,14 @@ void Adc::convert_until(Time t) {
         n = 0;
     };
     while (next <= t) {
-        results[n++] = sample(slots_[slot].channel);
-        if (n == kBatch) hand_over();
+        if (n > kBatch - kSlots) hand_over();  // room for a whole sequence
+        if (slot == 0 && cont && !noisy && next + sequence_time_ - slots_[0].time <= t) {
+            std::memcpy(results + n, fixed, length_ * sizeof fixed[0]);
+            n += length_;
+            next += sequence_time_;
+            continue;
+        }
+        results[n++] = noisy ? sample(slots_[slot].channel) : fixed[slot];
         if (++slot >= length_) {
             slot = 0;
             if (!cont) {

@@ -85,6 +85,7 @@ class Adc {
     };
     Slot slots_[kSlots];
     int length_ = 1;  // slots converted in one sequence
+    Time sequence_time_ = 0;
     bool slots_valid_ = false;
     uint32_t slots_apb2_hz_ = 0, slots_prescaler_ = 0;
     Scheduler::Handle cal_ev_;
