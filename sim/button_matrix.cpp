@@ -81,16 +81,19 @@ void ButtonMatrix::resolve() {
     mcu_low_ = columns_.mcu_low_pins() | uint32_t{rows_.mcu_low_pins()} << 16;
     uint32_t low = (columns_.mcu_low_pins() >> kFirstColumnPin & 0xFu) |
                    (rows_.mcu_low_pins() >> kFirstRowPin & 0xFu) << kSize;
-    for (uint32_t before = ~low; before != low;) {
-        before = low;
-        for (int b = 0; b < kNumButtons; ++b) {
-            const uint32_t pair = 1u << kPlaces[b].column | 1u << (kSize + kPlaces[b].row);
-            if ((pressed_ & (1u << b)) && (low & pair)) low |= pair;
-        }
-        // Current flows through a diode only from a column into a low PC6.
-        for (int sw = 0; sw < 2; ++sw) {
-            const int column = contact(sw);
-            if (column >= 0 && (low & (1u << kDiodeRow))) low |= 1u << column;
+    // Usually nothing is pressed and no add-on is fitted: no contact to follow.
+    const int diode[2] = {contact(0), contact(1)};
+    if (pressed_ || diode[0] >= 0 || diode[1] >= 0) {
+        for (uint32_t before = ~low; before != low;) {
+            before = low;
+            for (uint32_t bits = pressed_; bits; bits &= bits - 1) {
+                const Place& at = kPlaces[__builtin_ctz(bits)];
+                const uint32_t pair = 1u << at.column | 1u << (kSize + at.row);
+                if (low & pair) low |= pair;
+            }
+            // Current flows through a diode only from a column into a low PC6.
+            for (int column : diode)
+                if (column >= 0 && (low & (1u << kDiodeRow))) low |= 1u << column;
         }
     }
     columns_.drive_low(0xFu << kFirstColumnPin, static_cast<uint16_t>((low & 0xFu) << kFirstColumnPin));

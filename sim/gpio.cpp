@@ -63,28 +63,14 @@ void GpioPort::set_af_level(int pin, bool level) {
     update(before);
 }
 
-bool GpioPort::level(int pin) const { return levels() & (1u << pin); }
-
-uint16_t GpioPort::idr() const { return levels(); }
-
-// Whole-port bit arithmetic: every preemption point may ask for a level.
-uint16_t GpioPort::levels() const {
-    const uint16_t board_low = driven_ & ~drive_level_;
-    uint16_t v = (out_mask_ & odr_) | (af_mask_ & af_level_);
-    v |= pull_mask_ & ((driven_ & drive_level_) | (~driven_ & odr_));
-    v |= static_cast<uint16_t>(~(out_mask_ | af_mask_ | pull_mask_)) & driven_ & drive_level_;
-    // An open-drain output only pulls low; the board may still pull it down.
-    v &= ~(open_drain_ & (out_mask_ | af_mask_) & board_low);
-    return v;
-}
-
 void GpioPort::update(uint16_t before) {
     const uint16_t after = levels();
     const uint16_t changed = before ^ after;
     if (!changed) return;
-    for (int p = 0; p < 16; ++p)
-        if (changed & (1u << p))
-            for (auto& l : listeners_) l(p, after & (1u << p));
+    for (uint32_t bits = changed; bits; bits &= bits - 1) {
+        const int p = __builtin_ctz(bits);
+        for (auto& l : listeners_) l(p, after & (1u << p));
+    }
 }
 
 }  // namespace sim

@@ -15,7 +15,7 @@ class GpioPort {
     void configure(uint8_t mode, uint8_t cnf, uint16_t pins);
     void write_odr(uint16_t value);
     uint16_t odr() const { return odr_; }
-    uint16_t idr() const;
+    uint16_t idr() const { return levels(); }
     Kind kind(int pin) const { return kind_[pin]; }
     bool open_drain(int pin) const { return open_drain_ & (1u << pin); }
     // The board drives (or releases) an input.
@@ -25,7 +25,7 @@ class GpioPort {
     void drive_low(uint16_t pins, uint16_t low);
     // A peripheral drives an alternate-function output.
     void set_af_level(int pin, bool level);
-    bool level(int pin) const;
+    bool level(int pin) const { return levels() & (1u << pin); }
     void listen(Listener l) { listeners_.push_back(std::move(l)); }
     // Told after every change the MCU makes (configuration or output latch),
     // whether or not a level changed: for wiring that follows what the MCU
@@ -38,7 +38,16 @@ class GpioPort {
   private:
     void update(uint16_t before);
     void mcu_wrote();
-    uint16_t levels() const;
+    // Whole-port bit arithmetic: every preemption point may ask for a level.
+    uint16_t levels() const {
+        const uint16_t board_low = driven_ & ~drive_level_;
+        uint16_t v = (out_mask_ & odr_) | (af_mask_ & af_level_);
+        v |= pull_mask_ & ((driven_ & drive_level_) | (~driven_ & odr_));
+        v |= static_cast<uint16_t>(~(out_mask_ | af_mask_ | pull_mask_)) & driven_ & drive_level_;
+        // An open-drain output only pulls low; the board may still pull it down.
+        v &= ~(open_drain_ & (out_mask_ | af_mask_) & board_low);
+        return v;
+    }
     Kind kind_[16] = {Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,
                       Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,
                       Kind::Floating, Kind::Floating, Kind::Floating, Kind::Floating,

@@ -1,6 +1,8 @@
 #include "sim/mcu.h"
 
 namespace sim {
+Mcu* detail::current_mcu = nullptr;
+
 namespace {
 std::unique_ptr<Mcu> g_mcu;
 constexpr int kVecSysTick = 15;
@@ -10,14 +12,16 @@ constexpr int kTim1Up = 25, kTim1Cc = 27, kTim2 = 28, kTim3 = 29, kTim4 = 30, kT
 
 void halt(int status, std::string why) { throw Halt{status, std::move(why)}; }
 
-Mcu& mcu() {
-    if (!g_mcu) g_mcu = std::make_unique<Mcu>();
+Mcu& detail::first_mcu() {
+    if (!g_mcu) reset_mcu();
     return *g_mcu;
 }
 
 void reset_mcu() {
+    detail::current_mcu = nullptr;
     g_mcu.reset();
     g_mcu = std::make_unique<Mcu>();
+    detail::current_mcu = g_mcu.get();
 }
 
 static Timer make_timer(Mcu& m, std::function<uint32_t()> hz, int up, int cc) {
@@ -91,8 +95,7 @@ void Mcu::serve() {
     }
 }
 
-void Mcu::spend(Time ns) {
-    const Time target = sched.now() + ns;
+void Mcu::spend_serving(Time target) {
     preempt();
     while (sched.due_by(target)) {
         advance_to(*sched.next_time());

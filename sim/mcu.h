@@ -97,7 +97,14 @@ class Mcu {
         if (sched.due_by(sched.now()) || nvic.any_ready()) serve();
     }
     // Charges `ns` of busy time, serving everything that falls due meanwhile.
-    void spend(Time ns);
+    // Every register access spends a little; mostly nothing falls due.
+    void spend(Time ns) {
+        const Time target = sched.now() + ns;
+        if (pacer || nvic.any_ready() || sched.due_by(target)) return spend_serving(target);
+        adc1.catch_up(target);
+        sched.set_now(target);
+        preempt();  // a conversion's DMA may have raised an interrupt
+    }
     // Wait for interrupt: jumps to the next event until an interrupt has run.
     void idle();
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
@@ -112,6 +119,7 @@ class Mcu {
 
   private:
     void serve();
+    void spend_serving(Time target);
     void advance_to(Time t);
     // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
     void wire_module_port();
@@ -120,7 +128,12 @@ class Mcu {
     bool tim1_ch2_ = false;
 };
 
-Mcu& mcu();
+namespace detail {
+extern Mcu* current_mcu;
+Mcu& first_mcu();
+}  // namespace detail
+// The part (made on first use); every register access asks for it.
+inline Mcu& mcu() { return detail::current_mcu ? *detail::current_mcu : detail::first_mcu(); }
 // A fresh part: all peripherals in their reset state, time 0.
 void reset_mcu();
 
