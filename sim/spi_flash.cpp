@@ -1,6 +1,7 @@
 #include "sim/spi_flash.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,14 +68,24 @@ FlashChip flash_chip_custom(uint32_t jedec, uint32_t bytes) {
 
 // ---- cells and backing file
 
+namespace {
+// Copy-on-write pages: blank (anonymous) or the file's own until written.
+uint8_t* map_volume(uint32_t bytes, int fd) {
+    const int flags = MAP_PRIVATE | (fd < 0 ? MAP_ANONYMOUS : 0);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, fd, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
+}  // namespace
+
 // Held as the volume's bytes, the complement of the cells: an erased chip is
-// zeros, which the allocator hands over untouched until used.
-FlashStore::FlashStore(uint32_t bytes) : size_(bytes), volume_(static_cast<uint8_t*>(std::calloc(bytes, 1))) {
+// zeros, which cost nothing until used.
+FlashStore::FlashStore(uint32_t bytes) : size_(bytes), volume_(map_volume(bytes, -1)) {
     if (!volume_) throw std::bad_alloc();
 }
 
 FlashStore::~FlashStore() {
     flush();
+    ::munmap(volume_, size_);
     if (fd_ >= 0) ::close(fd_);
 }
 
@@ -99,14 +110,14 @@ std::optional<std::string> FlashStore::attach(const std::string& path, const std
     int fd = ::open(path.c_str(), O_RDWR);
     if (fd < 0 && errno == ENOENT) {
         // A seed of another size would not describe this chip: start blank.
-        std::memset(volume_.get(), 0, size_);
+        std::vector<uint8_t> image(size_, 0);
         std::ifstream in(seed, std::ios::binary | std::ios::ate);
         if (in && static_cast<uint64_t>(in.tellg()) == size_) {
             in.seekg(0);
-            if (!in.read(reinterpret_cast<char*>(volume_.get()), static_cast<std::streamsize>(size_)))
-                std::memset(volume_.get(), 0, size_);
+            if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(size_)))
+                std::fill(image.begin(), image.end(), 0);
         }
-        if (auto err = create_image(path, volume_.get(), size_)) return err;
+        if (auto err = create_image(path, image.data(), size_)) return err;
         fd = ::open(path.c_str(), O_RDWR);
     }
     if (fd < 0) return path + ": cannot open the volume image: " + std::strerror(errno);
@@ -116,10 +127,14 @@ std::optional<std::string> FlashStore::attach(const std::string& path, const std
         return path + ": the volume image is " + std::to_string(st.st_size) + " bytes, the flash chip holds " +
                std::to_string(size_);
     }
-    if (::pread(fd, volume_.get(), size_, 0) != static_cast<ssize_t>(size_)) {
+    uint8_t* mapped = map_volume(size_, fd);
+    if (!mapped) {
+        const int err = errno;
         ::close(fd);
-        return path + ": cannot read the volume image";
+        return path + ": cannot map the volume image: " + std::strerror(err);
     }
+    ::munmap(volume_, size_);
+    volume_ = mapped;
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     return std::nullopt;
@@ -139,7 +154,7 @@ void FlashStore::program(uint32_t a, uint8_t v) {
 void FlashStore::erase(uint32_t a, uint32_t n) {
     a %= size();
     n = std::min(n, size() - a);
-    std::memset(volume_.get() + a, 0, n);
+    std::memset(volume_ + a, 0, n);
     touch(a, n);
 }
 

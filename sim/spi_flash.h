@@ -5,8 +5,6 @@
 // the board, optionally written through to a file of the logical volume.
 #pragma once
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,7 +46,9 @@ class FlashStore {
     FlashStore(const FlashStore&) = delete;
     // Backs the cells with `path` (the logical volume). A missing file is
     // created from `seed` when that has the chip's size, else blank. Returns
-    // an error message for a file that cannot be used.
+    // an error message for a file that cannot be used. The file is mapped,
+    // not read: its pages load as the firmware first touches them, so others
+    // must leave it alone until the store is gone.
     std::optional<std::string> attach(const std::string& path, const std::string& seed);
     uint32_t size() const { return size_; }
     uint8_t cell(uint32_t a) const { return static_cast<uint8_t>(~volume_[a % size_]); }
@@ -62,11 +62,8 @@ class FlashStore {
 
   private:
     void touch(uint32_t a, uint32_t n);
-    struct Free {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
     uint32_t size_;
-    std::unique_ptr<uint8_t[], Free> volume_;
+    uint8_t* volume_;  // a private mapping of size_ bytes
     int fd_ = -1;
     uint32_t dirty_lo_ = UINT32_MAX, dirty_hi_ = 0;
 };
