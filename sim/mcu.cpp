@@ -57,11 +57,7 @@ void Mcu::wire_module_port() {
 
 void Mcu::drive_pa9() { gpio[0].set_af_level(9, usart1.transmitting() || tim1_ch2_); }
 
-GpioPort& Mcu::port(uint32_t base) {
-    const uint32_t i = (base - 0x40010800u) / 0x400u;
-    if (i >= 5) halt(1, "firmware fault: access to a GPIO port that does not exist");
-    return gpio[i];
-}
+void Mcu::no_such_port() { halt(1, "firmware fault: access to a GPIO port that does not exist"); }
 
 Timer& Mcu::timer(uint32_t base) {
     switch (base) {

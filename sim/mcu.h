@@ -112,12 +112,17 @@ class Mcu {
     // Paces virtual time against the wall clock in interactive runs.
     std::function<void(Time)> pacer;
 
-    GpioPort& port(uint32_t base);
+    GpioPort& port(uint32_t base) {
+        const uint32_t i = (base - 0x40010800u) / 0x400u;
+        if (i >= 5) no_such_port();
+        return gpio[i];
+    }
     Timer& timer(uint32_t base);
     Spi& spi(uint32_t base);
     void pend_irq(int irqn) { nvic.pend(vector_of_irq(irqn)); }
 
   private:
+    [[noreturn]] static void no_such_port();
     void serve();
     void spend_serving(Time target);
     void advance_to(Time t);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "sim/mcu.h"
 
@@ -90,13 +89,38 @@ FlashStore::~FlashStore() {
 }
 
 namespace {
+// Copies `n` bytes from `in` to `out`, in the kernel where it can.
+bool copy_bytes(int in, int out, size_t n) {
+    off_t from = 0, to = 0;
+    while (n) {
+        const ssize_t k = ::copy_file_range(in, &from, out, &to, n, 0);
+        if (k <= 0) break;
+        n -= static_cast<size_t>(k);
+    }
+    std::vector<char> buf(1 << 16);
+    while (n) {
+        const ssize_t k = ::pread(in, buf.data(), std::min(n, buf.size()), from);
+        if (k <= 0 || ::pwrite(out, buf.data(), static_cast<size_t>(k), to) != k) return false;
+        from += k;
+        to += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
 // Writes the new image beside the target and links it into place, so a run
-// that starts at the same moment sees either no file or the whole image.
-std::optional<std::string> create_image(const std::string& path, const uint8_t* image, size_t size) {
+// that starts at the same moment sees either no file or the whole image: a
+// copy of `seed` when that has the chip's size, else a blank (sparse) file.
+std::optional<std::string> create_image(const std::string& path, const std::string& seed, size_t size) {
     const std::string tmp = path + ".new." + std::to_string(::getpid());
     const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return path + ": cannot create the volume image: " + std::strerror(errno);
-    const bool written = ::pwrite(fd, image, size, 0) == static_cast<ssize_t>(size);
+    bool written = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    const int in = seed.empty() ? -1 : ::open(seed.c_str(), O_RDONLY);
+    struct stat st {};
+    if (written && in >= 0 && ::fstat(in, &st) == 0 && static_cast<uint64_t>(st.st_size) == size)
+        written = copy_bytes(in, fd, size);
+    if (in >= 0) ::close(in);
     ::close(fd);
     const bool linked = written && (::link(tmp.c_str(), path.c_str()) == 0 || errno == EEXIST);
     const int err = errno;
@@ -109,15 +133,7 @@ std::optional<std::string> create_image(const std::string& path, const uint8_t* 
 std::optional<std::string> FlashStore::attach(const std::string& path, const std::string& seed) {
     int fd = ::open(path.c_str(), O_RDWR);
     if (fd < 0 && errno == ENOENT) {
-        // A seed of another size would not describe this chip: start blank.
-        std::vector<uint8_t> image(size_, 0);
-        std::ifstream in(seed, std::ios::binary | std::ios::ate);
-        if (in && static_cast<uint64_t>(in.tellg()) == size_) {
-            in.seekg(0);
-            if (!in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(size_)))
-                std::fill(image.begin(), image.end(), 0);
-        }
-        if (auto err = create_image(path, image.data(), size_)) return err;
+        if (auto err = create_image(path, seed, size_)) return err;
         fd = ::open(path.c_str(), O_RDWR);
     }
     if (fd < 0) return path + ": cannot open the volume image: " + std::strerror(errno);
