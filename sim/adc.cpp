@@ -36,6 +36,7 @@ void Adc::reset() {
 bool Adc::clocked() const { return mcu_.clock_enables[1] & kApb2Adc1; }
 
 void Adc::set_cr2(uint32_t v) {
+    fixed_valid_ = false;  // TSVREFE turns the internal channels on or off
     if (!clocked()) return;
     const uint32_t old = cr2_;
     cr2_ = v & ~kSwstart;
@@ -83,6 +84,7 @@ void Adc::refresh_slots() {
     slots_apb2_hz_ = mcu_.apb2_hz;
     slots_prescaler_ = mcu_.adc_prescaler;
     slots_valid_ = true;
+    fixed_valid_ = false;
 }
 
 uint16_t Adc::sample(int channel) {
@@ -111,14 +113,17 @@ void Adc::start() {
 // batches.
 void Adc::convert_until(Time t) {
     refresh_slots();
-    const bool dma = cr2_ & kDma, cont = cr2_ & kCont;
-    uint32_t fixed[kSlots];
-    bool noisy = false;
-    for (int i = 0; i < length_; ++i) {
-        const int channel = slots_[i].channel;
-        if (channel >= 16 && channel < kChannels && (cr2_ & kTsvrefe)) noisy = true;
-        else fixed[i] = sample(channel);
+    if (!fixed_valid_) {
+        noisy_ = false;
+        for (int i = 0; i < length_; ++i) {
+            const int channel = slots_[i].channel;
+            if (channel >= 16 && channel < kChannels && (cr2_ & kTsvrefe)) noisy_ = true;
+            else fixed_[i] = sample(channel);
+        }
+        fixed_valid_ = true;
     }
+    const bool dma = cr2_ & kDma, cont = cr2_ & kCont, noisy = noisy_;
+    const uint32_t* fixed = fixed_;
     constexpr int kBatch = 64;
     uint32_t results[kBatch];
     Time next = next_;
@@ -133,7 +138,7 @@ void Adc::convert_until(Time t) {
     while (next <= t) {
         if (n > kBatch - kSlots) hand_over();  // room for a whole sequence
         if (slot == 0 && cont && !noisy && next + sequence_time_ - slots_[0].time <= t) {
-            std::memcpy(results + n, fixed, length_ * sizeof fixed[0]);
+            std::memcpy(results + n, fixed, length_ * sizeof *fixed);
             n += length_;
             next += sequence_time_;
             continue;

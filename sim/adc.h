@@ -48,7 +48,10 @@ class Adc {
     uint32_t read_dr();
 
     // Analogue side: the code a pin's voltage converts to (0..4095).
-    void set_input(int channel, uint16_t code) { input_[channel] = code & 0xfff; }
+    void set_input(int channel, uint16_t code) {
+        input_[channel] = code & 0xfff;
+        fixed_valid_ = false;
+    }
     // Finishes every conversion due by `t`. Called at every step of virtual
     // time, so the common case (nothing due) stays inline.
     void catch_up(Time t) {
@@ -87,6 +90,10 @@ class Adc {
     int length_ = 1;  // slots converted in one sequence
     Time sequence_time_ = 0;
     bool slots_valid_ = false;
+    // Each slot's result while the inputs and controls hold (noisy: some slot
+    // is an internal channel, whose every result differs).
+    uint32_t fixed_[kSlots] = {};
+    bool noisy_ = false, fixed_valid_ = false;
     uint32_t slots_apb2_hz_ = 0, slots_prescaler_ = 0;
     Scheduler::Handle cal_ev_;
 };

@@ -5,7 +5,13 @@ namespace sim {
 Scheduler::Handle Scheduler::at(Time t, Fn fn) {
     if (t < now_) t = now_;
     Handle h{t, ++seq_};
-    queue_.emplace(std::make_pair(t, h.seq), std::move(fn));
+    if (spare_) {
+        spare_.key() = {t, h.seq};
+        spare_.mapped() = std::move(fn);
+        queue_.insert(std::move(spare_));
+    } else {
+        queue_.emplace(std::make_pair(t, h.seq), std::move(fn));
+    }
     return h;
 }
 
@@ -23,6 +29,10 @@ bool Scheduler::fire_one_due() {
     if (queue_.empty() || queue_.begin()->first.first > now_) return false;
     auto node = queue_.extract(queue_.begin());
     node.mapped()();
+    if (!spare_) {
+        node.mapped() = nullptr;
+        spare_ = std::move(node);
+    }
     return true;
 }
 

@@ -36,7 +36,10 @@ class Scheduler {
   private:
     Time now_ = 0;
     uint64_t seq_ = 0;
-    std::map<std::pair<Time, uint64_t>, Fn> queue_;
+    using Queue = std::map<std::pair<Time, uint64_t>, Fn>;
+    Queue queue_;
+    // A fired event's node, kept for the next one: thousands a second.
+    Queue::node_type spare_;
 };
 
 }  // namespace sim
