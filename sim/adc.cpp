@@ -123,9 +123,9 @@ void Adc::convert_until(Time t) {
         fixed_valid_ = true;
     }
     const bool dma = cr2_ & kDma, cont = cr2_ & kCont, noisy = noisy_;
-    const uint32_t* fixed = fixed_;
+    const uint16_t* fixed = fixed_;
     constexpr int kBatch = 64;
-    uint32_t results[kBatch];
+    uint16_t results[kBatch];
     Time next = next_;
     int slot = slot_, n = 0;
     auto hand_over = [&] {

@@ -92,7 +92,7 @@ class Adc {
     bool slots_valid_ = false;
     // Each slot's result while the inputs and controls hold (noisy: some slot
     // is an internal channel, whose every result differs).
-    uint32_t fixed_[kSlots] = {};
+    uint16_t fixed_[kSlots] = {};
     bool noisy_ = false, fixed_valid_ = false;
     uint32_t slots_apb2_hz_ = 0, slots_prescaler_ = 0;
     Scheduler::Handle cal_ev_;

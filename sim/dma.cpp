@@ -13,7 +13,11 @@ constexpr int kFirstIrq = 11;  // DMA1 channel 1
 int size_of(uint32_t field) { return 1 << (field & 3u); }
 
 template <typename T>
-void store_run(uint32_t at, uint32_t step, const uint32_t* values, int n) {
+void store_run(uint32_t at, uint32_t step, const uint16_t* values, int n) {
+    if (sizeof(T) == sizeof *values && step == sizeof(T)) {
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), values, n * sizeof *values);
+        return;
+    }
     for (int k = 0; k < n; ++k) {
         const T v = static_cast<T>(values[k]);
         std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at + k * step)), &v, sizeof v);
@@ -95,7 +99,7 @@ bool Dma::request(int ch) {
 }
 
 // The hot path of the ADC ring.
-int Dma::deliver(int ch, uint32_t reg, const uint32_t* values, int n) {
+int Dma::deliver(int ch, uint32_t reg, const uint16_t* values, int n) {
     Channel& c = channel(ch);
     int i = 0;
     if (c.cpar != reg || (c.ccr & (kDir | kPinc))) {

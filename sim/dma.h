@@ -31,9 +31,9 @@ class Dma {
     // One request from a peripheral; false when the channel cannot serve it.
     bool request(int ch);
     // Requests from a peripheral that hands over the successive values of its
-    // register `reg`; when the channel reads that register they need no
-    // lookup. Returns how many the channel moved.
-    int deliver(int ch, uint32_t reg, const uint32_t* values, int n);
+    // 16-bit register `reg`; when the channel reads that register they need
+    // no lookup. Returns how many the channel moved.
+    int deliver(int ch, uint32_t reg, const uint16_t* values, int n);
     // A peripheral register the controller may read or write.
     void map_register(uint32_t addr, Reader r, Writer w) {
         regs_[addr] = {std::move(r), std::move(w)};
