@@ -92,7 +92,7 @@ uint16_t Adc::sample(int channel) {
     if (channel < 16) return input_[channel];
     if (!(cr2_ & kTsvrefe)) return 0;
     // A few codes of thermal noise on the internal channels, repeatable.
-    draw_noise();
+    noise_ = noise_ * 1664525u + 1013904223u;
     const int wobble = static_cast<int>(noise_ >> 29) - 4;
     return static_cast<uint16_t>((channel == 16 ? kTemperatureCode : kVrefintCode) + wobble);
 }

@@ -4,9 +4,9 @@
 // analogue side is a 12-bit code per channel that the board sets.
 // Continuous sampling would be tens of thousands of events a second, so
 // conversions are not queued: the MCU catches them up whenever virtual time
-// moves, before anything at the new time runs. Software sees the same results (it can look only between two
-// preemption points); a DMA interrupt from this channel would be raised at
-// the catch-up, not at the conversion.
+// moves, before anything at the new time runs. Software sees the same
+// results (it can look only between two preemption points); a DMA interrupt
+// from this channel would be raised at the catch-up, not at the conversion.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -67,7 +67,6 @@ class Adc {
     bool clocked() const;
     void start();
     void convert_until(Time t);
-    void draw_noise() { noise_ = noise_ * 1664525u + 1013904223u; }
     void stop();
     void finish_later(uint32_t bit, uint32_t adc_cycles);
 

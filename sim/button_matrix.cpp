@@ -35,8 +35,7 @@ ButtonMatrix::ButtonMatrix(GpioPort& columns, GpioPort& rows, AddonSwitches fitt
     // Both ports carry other pins (the flash chip select among them), so most
     // writes leave the matrix as it was.
     auto mcu_wrote = [this] {
-        const uint32_t low = columns_.mcu_low_pins() | uint32_t{rows_.mcu_low_pins()} << 16;
-        if (low != mcu_low_) resolve();
+        if (mcu_low() != mcu_low_) resolve();
     };
     columns_.on_mcu_write(mcu_wrote);
     rows_.on_mcu_write(mcu_wrote);
@@ -75,10 +74,12 @@ int ButtonMatrix::contact(int sw) const {
     return w.positions[sw] ? w.columns[sw][addon_pos_[sw]] : -1;
 }
 
+uint32_t ButtonMatrix::mcu_low() const { return columns_.mcu_low_pins() | uint32_t{rows_.mcu_low_pins()} << 16; }
+
 // Nodes as bits (columns 0..3, rows 4..7): a node is low when the MCU pulls
 // it low or a closed contact joins it to a low node, until nothing changes.
 void ButtonMatrix::resolve() {
-    mcu_low_ = columns_.mcu_low_pins() | uint32_t{rows_.mcu_low_pins()} << 16;
+    mcu_low_ = mcu_low();
     uint32_t low = (columns_.mcu_low_pins() >> kFirstColumnPin & 0xFu) |
                    (rows_.mcu_low_pins() >> kFirstRowPin & 0xFu) << kSize;
     // Usually nothing is pressed and no add-on is fitted: no contact to follow.

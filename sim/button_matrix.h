@@ -27,13 +27,15 @@ class ButtonMatrix {
     // Column closed to PC6 by add-on switch `sw` in its current position.
     int contact(int sw) const;
     void resolve();
+    // Both ports' pins the MCU pulls low, columns in the low half.
+    uint32_t mcu_low() const;
 
     GpioPort& columns_;
     GpioPort& rows_;
     uint32_t pressed_ = 0;
     AddonSwitches fitted_;
     int addon_pos_[2] = {0, 0};  // SW A, SW B
-    uint32_t mcu_low_ = UINT32_MAX;  // pins the MCU pulled low at the last resolve
+    uint32_t mcu_low_ = UINT32_MAX;  // mcu_low() at the last resolve
 };
 
 }  // namespace sim

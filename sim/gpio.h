@@ -31,8 +31,7 @@ class GpioPort {
     // whether or not a level changed: for wiring that follows what the MCU
     // drives rather than what the pins read.
     void on_mcu_write(std::function<void()> fn) { writers_.push_back(std::move(fn)); }
-    // The MCU itself pulls the pin low (an output with its latch at 0).
-    bool mcu_drives_low(int pin) const { return mcu_low_pins() & (1u << pin); }
+    // Pins the MCU itself pulls low (outputs with their latch at 0).
     uint16_t mcu_low_pins() const { return out_mask_ & ~odr_; }
 
   private:
