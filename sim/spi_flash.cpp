@@ -177,8 +177,9 @@ void FlashStore::erase(uint32_t a, uint32_t n) {
 void FlashStore::flush() {
     if (dirty_lo_ >= dirty_hi_) return;
     if (fd_ >= 0) {
-        const std::vector<uint8_t> bytes = logical(dirty_lo_, dirty_hi_ - dirty_lo_);
-        if (::pwrite(fd_, bytes.data(), bytes.size(), dirty_lo_) != static_cast<ssize_t>(bytes.size()))
+        // The store holds the file's own bytes: they go out as they are.
+        const size_t n = dirty_hi_ - dirty_lo_;
+        if (::pwrite(fd_, volume_ + dirty_lo_, n, dirty_lo_) != static_cast<ssize_t>(n))
             halt(1, std::string("cannot write the volume image: ") + std::strerror(errno));
     }
     dirty_lo_ = UINT32_MAX;
@@ -192,8 +193,11 @@ std::vector<uint8_t> FlashStore::logical(uint32_t a, uint32_t n) const {
 }
 
 void FlashStore::set_logical(uint32_t a, const std::vector<uint8_t>& bytes) {
-    for (uint32_t i = 0; i < bytes.size(); ++i) volume_[(a + i) % size_] = bytes[i];
-    touch(a, static_cast<uint32_t>(bytes.size()));
+    for (uint32_t i = 0; i < bytes.size(); ++i) {
+        const uint32_t at = (a + i) % size_;  // wraps as the chip's addressing does
+        volume_[at] = bytes[i];
+        touch(at, 1);
+    }
     flush();
 }
 
