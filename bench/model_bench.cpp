@@ -9,7 +9,7 @@
 #include "cm3/host.h"
 #include "config/model.h"
 #include "model_scenarios.h"
-#include "sim/mcu.h"
+#include "sim/mcu/mcu.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/storage/spi_flash.h"

@@ -12,7 +12,7 @@
 #include "options.h"
 #include "run.h"
 #include "script.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 #include "tui/tui.h"
 
 int tazu_firmware_main(void);

@@ -4,7 +4,7 @@
 #include "extension.h"
 #include "mixer.h"
 #include "run.h"
-#include "sim/mcu.h"
+#include "sim/mcu/mcu.h"
 
 namespace emu {
 namespace {

@@ -5,7 +5,7 @@
 #include "args.h"
 #include "extension.h"
 #include "run.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 
 namespace emu {
 namespace {

@@ -7,7 +7,7 @@
 #include "catalogue.h"
 #include "extension.h"
 #include "run.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 
 namespace emu {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "extension.h"
 #include "run.h"
-#include "sim/board.h"
-#include "sim/ppm_decoder.h"
-#include "sim/uart_log.h"
-#include "sim/vcd.h"
+#include "sim/board/board.h"
+#include "sim/observers/ppm_decoder.h"
+#include "sim/observers/uart_log.h"
+#include "sim/observers/vcd.h"
 
 namespace emu {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "extension.h"
 #include "run.h"
-#include "sim/board.h"
-#include "sim/spi_flash.h"
+#include "sim/board/board.h"
+#include "sim/chips/spi_flash.h"
 
 namespace emu {
 namespace {

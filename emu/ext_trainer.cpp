@@ -7,7 +7,7 @@
 
 #include "args.h"
 #include "extension.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 
 namespace emu {
 namespace {

@@ -4,8 +4,8 @@
 #include <deque>
 
 #include "extension.h"
-#include "sim/mcu.h"
-#include "sim/wired_frames.h"
+#include "sim/mcu/mcu.h"
+#include "sim/observers/wired_frames.h"
 
 namespace emu {
 namespace {

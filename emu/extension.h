@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/scheduler.h"
+#include "sim/mcu/scheduler.h"
 
 namespace emu {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "catalogue.h"
-#include "sim/controls.h"
+#include "sim/board/controls.h"
 #include "options.h"
 #include "tui/keymap.h"
 

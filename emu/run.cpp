@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "catalogue.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 
 namespace emu {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "options.h"
-#include "sim/scheduler.h"
+#include "sim/mcu/scheduler.h"
 
 namespace emu {
 

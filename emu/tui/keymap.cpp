@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "sim/controls.h"
+#include "sim/board/controls.h"
 
 namespace emu::tui {
 namespace {

@@ -18,7 +18,7 @@
 #include "keymap.h"
 #include "stderr_capture.h"
 #include "readouts.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 
 namespace emu::tui {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "buttons.h"
 #include "inputs_board.h"
-#include "sim/controls.h"
+#include "sim/board/controls.h"
 
 namespace {
 

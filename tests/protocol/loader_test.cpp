@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "protocol/protocol_fixture.h"
-#include "sim/module_area.h"
+#include "sim/mcu/module_area.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "mixer.h"
 #include "protocol/protocol_fixture.h"
-#include "sim/ppm_decoder.h"
-#include "sim/vcd.h"
+#include "sim/observers/ppm_decoder.h"
+#include "sim/observers/vcd.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "protocol/sbus_uart.h"
 #include "protocol/serial/channels11.h"
 #include "protocol/sumd_uart.h"
-#include "sim/wired_frames.h"
+#include "sim/observers/wired_frames.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "config/model.h"
 #include "protocol/protocol.h"
-#include "sim/wired_frames.h"
+#include "sim/observers/wired_frames.h"
 #include "support/board.h"
 #include "support/mixer_lines.h"
 #include "support/module_volume.h"

@@ -10,7 +10,7 @@
 #include "protocol/crsf_uart.h"
 #include "protocol/sbus_uart.h"
 #include "protocol/sumd_uart.h"
-#include "sim/wired_frames.h"
+#include "sim/observers/wired_frames.h"
 #include "support/module_port.h"
 #include "support/mixer_lines.h"
 #include "target/drivers/mcu/stm32/clock.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cm3/gpio.h"
-#include "sim/uart_log.h"
+#include "sim/observers/uart_log.h"
 #include "support/board.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"

@@ -2,8 +2,8 @@
 #pragma once
 #include <memory>
 
-#include "sim/board.h"
-#include "sim/spi_flash.h"
+#include "sim/board/board.h"
+#include "sim/chips/spi_flash.h"
 
 namespace qvtest {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cm3/host.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 
 namespace qvtest {
 

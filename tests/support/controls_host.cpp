@@ -1,7 +1,7 @@
 // Switch positions on the simulated board's contacts.
 #include "cm3/host.h"
 #include "inputs.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 #include "support/controls.h"
 #include "target/drivers/input/switch.h"
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/board.h"
-#include "sim/spi_flash.h"
+#include "sim/board/board.h"
+#include "sim/chips/spi_flash.h"
 
 namespace qvtest {
 

@@ -3,7 +3,7 @@
 // aileron stick on channel 1.
 #include <vector>
 
-#include "sim/wired_frames.h"
+#include "sim/observers/wired_frames.h"
 #include "system/channel_path.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // interrupt controller calls through.
 #include "cm3/host.h"
 #include "cm3/vectors.h"
-#include "sim/board.h"
+#include "sim/board/board.h"
 
 #define CM3_WEAK_DEFAULT(index, name) extern "C" __attribute__((weak)) void name(void) {}
 CM3_VECTORS(CM3_WEAK_DEFAULT)

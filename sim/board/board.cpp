@@ -1,0 +1,103 @@
+#include "sim/board/board.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "sim/mcu/module_area.h"
+
+namespace sim {
+namespace {
+std::unique_ptr<Board> g_board;
+std::optional<FlashChip> g_flash_chip;
+std::shared_ptr<FlashStore> g_flash_store;
+constexpr uint32_t kDefaultFlashId = 0xEF4017;
+constexpr int kFlashCsPin = 2;
+constexpr int kUsbConnectPin = 10;
+
+void ensure_flash() {
+    if (g_flash_store) return;
+    g_flash_chip = flash_chip_for(kDefaultFlashId);
+    g_flash_store = std::make_shared<FlashStore>(g_flash_chip->bytes);
+}
+constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1, kModulePortPin = 9;
+}  // namespace
+
+Board::Board(Mcu& m)
+    : trainer(m.sched, m.gpio[0], kModulePortPin),
+      display(m.gpio[0], m.gpio[1]),
+      mcu_(m),
+      analog_(m.adc1),
+      switches_(m.gpio[1], m.gpio[2]),
+      matrix_(m.gpio[1], m.gpio[2], kDefaultAddonSwitches) {
+    mcu_.spi1.attach(display, mcu_.gpio[1], 0);
+    ensure_flash();
+    flash_store_ = g_flash_store;
+    flash_ = std::make_unique<SpiFlash>(mcu_, *g_flash_chip, *flash_store_);
+    mcu_.spi1.attach(*flash_, mcu_.gpio[1], kFlashCsPin);
+    // The connect line's pull-up: low only while the firmware drives it low.
+    mcu_.gpio[1].drive(kUsbConnectPin, true);
+    mcu_.gpio[1].listen([this](int pin, bool level) {
+        if (pin != kUsbConnectPin || level == !usb_connected_) return;
+        usb_connected_ = !level;
+        if (usb_connected_ && usb_listener_) usb_listener_();
+    });
+    mcu_.gpio[0].drive(kSwitchPin, false);
+    mcu_.gpio[0].listen([this](int pin, bool level) {
+        if (pin != kLatchPin) return;
+        if (level) latched_ = true;
+        else if (latched_) {
+            latched_ = false;
+            halt(0, "power off");
+        }
+    });
+}
+
+void Board::set_power_switch(bool on) {
+    switch_on_ = on;
+    mcu_.gpio[0].drive(kSwitchPin, !on);
+}
+
+int Board::backlight_level() const {
+    const GpioPort& pb = mcu_.gpio[1];
+    switch (pb.kind(kBacklightPin)) {
+    case GpioPort::Kind::Output: return pb.level(kBacklightPin) ? 10 : 0;
+    case GpioPort::Kind::AltFn: return static_cast<int>(std::lround(mcu_.tim3.pwm_duty(3) * 10));
+    default: return 0;
+    }
+}
+
+int Board::fitted_positions(Switch s, AddonSwitches kind) {
+    return s == Switch::SwA || s == Switch::SwB ? ButtonMatrix::positions(s, kind) : SwitchPanel::positions(s);
+}
+
+bool Board::set_switch(Switch s, int position) {
+    return s == Switch::SwA || s == Switch::SwB ? matrix_.set(s, position) : switches_.set(s, position);
+}
+
+Board& board() { return *g_board; }
+
+void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store) {
+    g_flash_chip = chip;
+    g_flash_store = std::move(store);
+}
+
+void Board::fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store) {
+    sim::fit_flash(chip, store);
+    flash_store_ = std::move(store);
+    flash_->refit(chip, *flash_store_);
+}
+
+FlashStore& flash_store() {
+    ensure_flash();
+    return *g_flash_store;
+}
+
+void power_on() {
+    g_board.reset();
+    reset_mcu();
+    reset_module_area();
+    g_board = std::make_unique<Board>(mcu());
+}
+
+}  // namespace sim

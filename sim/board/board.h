@@ -1,0 +1,80 @@
+// The transmitter board around the MCU: what the pins are wired to. It drives
+// the inputs the user controls and watches the outputs a user would notice.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "sim/board/analog_inputs.h"
+#include "sim/board/button_matrix.h"
+#include "sim/board/controls.h"
+#include "sim/chips/ia9211.h"
+#include "sim/mcu/mcu.h"
+#include "sim/peers/ppm_source.h"
+#include "sim/chips/spi_flash.h"
+#include "sim/board/switch_panel.h"
+
+namespace sim {
+
+class Board {
+  public:
+    explicit Board(Mcu& m);
+    Board(const Board&) = delete;
+
+    // Power switch on PA3: high while the switch is in its "off" position.
+    void set_power_switch(bool on);
+    bool power_switch_on() const { return switch_on_; }
+    // Power latch on PA2: the run ends when the firmware releases it.
+    bool latched() const { return latched_; }
+    // Backlight on PB1: 0 dark, 10 fully on, 1..9 the PWM duty in tenths.
+    int backlight_level() const;
+    // A trainer transmitter's PPM stream into the module port (PA9).
+    PpmSource trainer;
+
+    // USB connect line PB10: the firmware drives it low to attach to a host.
+    bool usb_connected() const { return usb_connected_; }
+    void on_usb_connect(std::function<void()> fn) { usb_listener_ = std::move(fn); }
+    // The SPI flash chip on SPI1, chip select PB2.
+    SpiFlash& flash() { return *flash_; }
+    // Fits another chip now (and from the next power-on on).
+    void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store);
+
+    Ia9211 display;  // the character screen on SPI1, chip select PB0
+
+    // The user's controls.
+    void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }
+    void set_battery_mv(unsigned mv) { analog_.set_battery_mv(mv); }
+    void press(Button b) { matrix_.press(b); }
+    void release(Button b) { matrix_.release(b); }
+    // Positions of a switch as fitted; 0 for an absent add-on switch.
+    static constexpr AddonSwitches kDefaultAddonSwitches = AddonSwitches::ThreeByTwo;
+    static int fitted_positions(Switch s, AddonSwitches kind);
+    int switch_positions(Switch s) const { return fitted_positions(s, matrix_.fitted()); }
+    // False (nothing changes) for a position the switch does not have.
+    bool set_switch(Switch s, int position);
+    // Which add-on switches are fitted.
+    void fit_addon_switches(AddonSwitches kind) { matrix_.fit(kind); }
+
+  private:
+    Mcu& mcu_;
+    std::shared_ptr<FlashStore> flash_store_;  // kept while this board's chip uses it
+    std::unique_ptr<SpiFlash> flash_;
+    bool usb_connected_ = false;
+    std::function<void()> usb_listener_;
+    AnalogInputs analog_;
+    SwitchPanel switches_;
+    ButtonMatrix matrix_;
+    bool switch_on_ = true;
+    bool latched_ = false;
+};
+
+Board& board();
+// The flash chip fitted from the next power-on on. Its cells outlive the
+// board, so a restart sees what the last run wrote. Until a chip is fitted
+// the board has a blank 8 MB EF4017.
+void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store);
+FlashStore& flash_store();
+// Power-on of the whole transmitter: a fresh MCU and board.
+void power_on();
+
+}  // namespace sim

@@ -1,0 +1,145 @@
+// The simulated STM32F103: virtual clock, interrupt controller and on-chip
+// peripherals. Host backend calls land here; each call is a preemption point
+// that charges its cost, fires due events and runs pending interrupts.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "sim/mcu/adc.h"
+#include "sim/mcu/dma.h"
+#include "sim/mcu/exti.h"
+#include "sim/mcu/gpio.h"
+#include "sim/mcu/nvic.h"
+#include "sim/mcu/scheduler.h"
+#include "sim/mcu/spi.h"
+#include "sim/mcu/timer.h"
+#include "sim/mcu/usart.h"
+
+namespace sim {
+
+// Thrown to end a run: power released (status 0) or a firmware fault (1).
+struct Halt {
+    int status;
+    std::string why;
+};
+[[noreturn]] void halt(int status, std::string why);
+
+class SysTick {
+  public:
+    explicit SysTick(class Mcu& m) : mcu_(m) {}
+    void set_ctrl(uint32_t v);
+    uint32_t ctrl() const { return ctrl_; }
+    void set_load(uint32_t v);
+    uint32_t value() const;
+    void restart();
+
+  private:
+    uint32_t hz() const;
+    Time period_time(uint64_t k) const;
+    void schedule();
+    Mcu& mcu_;
+    uint32_t ctrl_ = 0, load_ = 0;
+    Time start_ = 0;
+    uint64_t count_ = 0;
+    Scheduler::Handle ev_;
+};
+
+class Iwdg {
+  public:
+    explicit Iwdg(Mcu& m) : mcu_(m) {}
+    void set_period_ms(uint32_t ms) { period_ms_ = ms; }
+    void start();
+    void reload();
+    bool running() const { return running_; }
+
+  private:
+    Mcu& mcu_;
+    uint32_t period_ms_ = 0;
+    bool running_ = false;
+    Scheduler::Handle ev_;
+};
+
+class Mcu {
+  public:
+    Mcu();
+    Mcu(const Mcu&) = delete;
+
+    Scheduler sched;
+    Nvic nvic;
+    GpioPort gpio[5];
+    Timer tim1, tim2, tim3, tim4, tim6;
+    SysTick systick{*this};
+    Dma dma1{*this};
+    Adc adc1{*this};
+    Spi spi1{*this, [this] { return apb2_hz; }};
+    Spi spi2{*this, [this] { return apb1_hz; }};
+    Iwdg iwdg{*this};
+    Usart usart1{*this, 37, 4};
+    uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
+
+    // Clock tree (8 MHz HSI after reset).
+    uint32_t sysclk_hz = 8000000, apb1_hz = 8000000, apb2_hz = 8000000;
+    uint32_t apb1_timer_hz() const { return apb1_hz == sysclk_hz ? apb1_hz : 2 * apb1_hz; }
+    uint8_t sysclk_source = 0;
+    uint32_t adc_prescaler = 2;  // PCLK2 divider (ADCPRE)
+    uint32_t clock_enables[3] = {0x14, 0, 0};  // AHBENR, APB2ENR, APB1ENR
+    uint32_t vtor = 0;
+    bool sleeponexit = false;
+    Exti exti{[this](int irqn) { pend_irq(irqn); }};
+
+    Time now() const { return sched.now(); }
+    // Fires due events and runs pending interrupts that may preempt. Every
+    // register access comes here, and usually there is nothing to do.
+    void preempt() {
+        if (sched.due_by(sched.now()) || nvic.any_ready()) serve();
+    }
+    // Charges `ns` of busy time, serving everything that falls due meanwhile.
+    // Every register access spends a little; mostly nothing falls due.
+    void spend(Time ns) {
+        const Time target = sched.now() + ns;
+        if (pacer || nvic.any_ready() || sched.due_by(target)) return spend_serving(target);
+        adc1.catch_up(target);
+        sched.set_now(target);
+        preempt();  // a conversion's DMA may have raised an interrupt
+    }
+    // Wait for interrupt: jumps to the next event until an interrupt has run.
+    void idle();
+    // Runs the machine (as thread mode doing nothing but waiting) until `t`.
+    void run_until(Time t);
+    // Paces virtual time against the wall clock in interactive runs.
+    std::function<void(Time)> pacer;
+
+    GpioPort& port(uint32_t base) {
+        const uint32_t i = (base - 0x40010800u) / 0x400u;
+        if (i >= 5) no_such_port();
+        return gpio[i];
+    }
+    Timer& timer(uint32_t base);
+    Spi& spi(uint32_t base);
+    void pend_irq(int irqn) { nvic.pend(vector_of_irq(irqn)); }
+
+  private:
+    [[noreturn]] static void no_such_port();
+    void serve();
+    void spend_serving(Time target);
+    void advance_to(Time t);
+    // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
+    void wire_module_port();
+    // Pin edges raise the EXTI lines set up for them.
+    void drive_pa9();
+    bool tim1_ch2_ = false;
+};
+
+namespace detail {
+extern Mcu* current_mcu;
+Mcu& first_mcu();
+}  // namespace detail
+// The part (made on first use); every register access asks for it.
+inline Mcu& mcu() { return detail::current_mcu ? *detail::current_mcu : detail::first_mcu(); }
+// A fresh part: all peripherals in their reset state, time 0.
+void reset_mcu();
+
+}  // namespace sim
