@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qvtest {
 
@@ -54,5 +56,21 @@ inline std::string read_file(const std::string& path) {
 }
 
 inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A copy of the default volume at `image`, with each (path on the volume,
+// content) of `files` put onto it by mcopy.
+inline bool default_image_with(const std::string& image,
+                               const std::vector<std::pair<std::string, std::string>>& files) {
+    if (std::system(("cp '" + std::string(QV_DEFAULT_IMAGE) + "' '" + image + "'").c_str()) != 0) return false;
+    for (const auto& [name, content] : files) {
+        const std::string tmp = image + ".put";
+        write_file(tmp, content);
+        const std::string cmd = "MTOOLS_SKIP_CHECK=1 mcopy -o -i '" + image + "' '" + tmp + "' '::" + name + "'";
+        const bool ok = std::system(cmd.c_str()) == 0;
+        std::remove(tmp.c_str());
+        if (!ok) return false;
+    }
+    return true;
+}
 
 }  // namespace qvtest
