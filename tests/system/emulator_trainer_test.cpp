@@ -1,7 +1,6 @@
 // The emulator's trainer-port action: what `ppm-in` accepts and refuses.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@ namespace {
 
 using qvtest::default_image_with;
 using qvtest::EmuRun;
+using qvtest::last_channels;
 using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
@@ -48,16 +48,6 @@ TEST(EmulatorTrainer, StreamOnAndOffRunsToANormalPowerOff) {
     write_file(dir / "s.txt", "0.5 ppm-in 1500,1100,1900,1500,1500,1500,1500,1500\n+0.5 PPM-IN OFF\n+0.2 ppm-in 1200,1800\n");
     const EmuRun res = run_emu("--headless --until 2 --script " + dir / "s.txt");
     EXPECT_EQ(res.status, 0) << res.out;
-}
-
-// Each channel of the last mixer pass the log shows.
-std::vector<long> last_channels(const std::string& log) {
-    std::vector<long> values;
-    const size_t start = log.rfind('\n', log.size() - 2) + 1;
-    std::istringstream line(log.substr(start));
-    for (std::string field; std::getline(line, field, ',');) values.push_back(std::stol(field));
-    if (!values.empty()) values.erase(values.begin());  // the time
-    return values;
 }
 
 // The module port is one pin: while the model's trainer input holds it, the
