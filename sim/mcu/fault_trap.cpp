@@ -116,11 +116,12 @@ void stack_frame(const Seen& s, int interrupted_vector) {
 
 [[noreturn]] void take_fault() {
     Mcu& m = mcu();
-    const std::string why = describe(g_seen);
+    std::string why = describe(g_seen);
     // The part locks up; only a reset ends that.
     if (m.in_hard_fault()) halt(1, m.fault() + "; then in the hard-fault handler: " + why.substr(why.find(':') + 2));
     stack_frame(g_seen, m.nvic.active_vector());
-    m.enter_hard_fault(why);
+    // Moved, not copied: a fault in the handler leaves this frame for good.
+    m.enter_hard_fault(std::move(why));
 }
 }  // namespace
 
