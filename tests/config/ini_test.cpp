@@ -80,13 +80,34 @@ TEST_F(Ini, AStopOnLineSevenReturnsSeven) {
     EXPECT_EQ(rec.calls.back().name, "stop");
 }
 
-TEST_F(Ini, OverLongLinesArePiecesOfTheirOwn) {
-    Recorder rec;
+// 199 bytes, the newline included, make a line; what a longer line holds past
+// them is skipped, never read as a line of its own.
+TEST_F(Ini, OverLongLinesLoseTheirRest) {
+    const std::string comment = ";" + std::string(198, 'c');
     const std::string value(300, 'v');
-    EXPECT_EQ(parse("k=" + value + "\nj=1\n", rec), 2) << "the rest has no separator";
-    ASSERT_EQ(rec.calls.size(), 2u);
-    EXPECT_EQ(rec.calls[0].value, value.substr(0, 197));
-    EXPECT_EQ(rec.calls[1], (Call{"", "j", "1"}));
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<Call> calls;
+        int result;
+    } rows[] = {
+        {"a pair hidden in a comment's tail", comment + "name=Injected\nk=1\n", {{"", "k", "1"}}, 0},
+        {"a section hidden in a comment's tail", comment + "[evil]\nk=1\n", {{"", "k", "1"}}, 0},
+        {"a long value is cut", "k=" + value + "\nj=1\n", {{"", "k", value.substr(0, 197)}, {"", "j", "1"}}, 0},
+        {"a tail over several buffers", comment + std::string(1000, 'x') + "=1\nk=1\n", {{"", "k", "1"}}, 0},
+        {"198 characters and the newline are one line", "k=" + std::string(196, 'v') + "\nj=1\n",
+         {{"", "k", std::string(196, 'v')}, {"", "j", "1"}}, 0},
+        {"a long line counts once", comment + "x\nnot a pair\n", {}, 2},
+        {"the last line without a newline", "k=1\n" + comment + "name=Injected", {{"", "k", "1"}}, 0},
+        {"a zero byte where the buffer ends", ";" + std::string(197, 'c') + std::string(1, '\0') + "name=Injected\n",
+         {}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Recorder rec;
+        EXPECT_EQ(parse(r.text, rec), r.result);
+        EXPECT_EQ(rec.calls, r.calls);
+    }
 }
 
 TEST_F(Ini, ErasedBytesAfterTheTextParseLikeTheTextAlone) {
