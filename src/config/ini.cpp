@@ -156,6 +156,8 @@ s64 ini_number(const char* s, unsigned base) {
 
 s64 ini_atoi(const char* s) { return ini_number(s, 10); }
 
+s64 ini_limit(s64 v, s64 lo, s64 hi) { return v < lo ? lo : v > hi ? hi : v; }
+
 u32 ini_hex(const char* s) {
     while (is_space(*s)) ++s;
     if (s[0] == '0' && lower(s[1]) == 'x') s += 2;

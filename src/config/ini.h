@@ -35,10 +35,10 @@ s64 ini_atoi(const char* s);
 // Hexadecimal bits (a colour, an id): the low 32 bits of the digits.
 u32 ini_hex(const char* s);
 
+// v limited to lo..hi.
+s64 ini_limit(s64 v, s64 lo, s64 hi);
 // v limited to the range of T: no wrap, no sign flip.
 template <typename T>
-constexpr T ini_clamp(s64 v) {
-    constexpr s64 lo = std::numeric_limits<T>::min();
-    constexpr s64 hi = std::numeric_limits<T>::max();
-    return static_cast<T>(v < lo ? lo : v > hi ? hi : v);
+T ini_clamp(s64 v) {
+    return static_cast<T>(ini_limit(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }

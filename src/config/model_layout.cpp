@@ -91,7 +91,7 @@ void read_element(const char* name, const char* value) {
     if (!slot || n.count < 2) return;
     struct elem e{};
     if (!element_source(static_cast<unsigned>(type), n, e)) return;
-    const auto coord = [](int v) { return static_cast<unsigned>(v < 0 ? 0 : v > kCoordMax ? kCoordMax : v); };
+    const auto coord = [](int v) { return static_cast<unsigned>(ini_limit(v, 0, kCoordMax)); };
     ELEM_SET(e, coord(n.v[0]), coord(n.v[1]), static_cast<unsigned>(type));
     *slot = e;
 }

@@ -84,8 +84,7 @@ void parse_list(const char* value, s8* dest, int count) {
     const char* p = value;
     for (int i = 0; i < count; ++i) {
         if (!is_digit(*p) && !(*p == '-' && is_digit(p[1]))) return;
-        const s64 v = ini_atoi(p);
-        dest[i] = static_cast<s8>(v > 127 ? 127 : v < -127 ? -127 : v);
+        dest[i] = static_cast<s8>(ini_limit(ini_atoi(p), -127, 127));
         if (*p == '-') ++p;
         while (is_digit(*p)) ++p;
         if (*p++ != ',') return;
@@ -130,9 +129,7 @@ const char** option_next(const char** opt) {
 s16 option_clamp(const char** opt, s64 v) {
     const int a = exact_atoi(opt[1]);
     const int b = exact_atoi(opt[2]);
-    const s64 lo = a < b ? a : b;
-    const s64 hi = a < b ? b : a;
-    return ini_clamp<s16>(v < lo ? lo : v > hi ? hi : v);
+    return ini_clamp<s16>(a < b ? ini_limit(v, a, b) : ini_limit(v, b, a));
 }
 
 bool option_is_numeric(const char** opt) {

@@ -29,14 +29,10 @@ void copy_text(char* dest, const char* value, int chars) {
 s64 number(const char* value) { return ini_number(value, 0); }
 // 32-bit fields are written as signed decimal: a negative number stands for
 // the upper half of the range.
-u32 number_u32(const char* value) {
-    const s64 v = number(value);
-    return static_cast<u32>(v < INT32_MIN ? INT32_MIN : v > UINT32_MAX ? UINT32_MAX : v);
-}
+u32 number_u32(const char* value) { return static_cast<u32>(ini_limit(number(value), INT32_MIN, UINT32_MAX)); }
 // Signed bytes written as unsigned ones.
 s8 number_byte(const char* value) {
-    const s64 v = number(value);
-    return static_cast<s8>(static_cast<u8>(v < INT8_MIN ? INT8_MIN : v > UINT8_MAX ? UINT8_MAX : v));
+    return static_cast<s8>(static_cast<u8>(ini_limit(number(value), INT8_MIN, UINT8_MAX)));
 }
 
 // The number after a section prefix: -1 when missing or 0, so the line fails.
