@@ -28,7 +28,8 @@ TEST_F(ModelFile, NumbersOutsideTheirFieldClampToItsRange) {
              EXPECT_EQ(ch1.subtrim, 32767);
              EXPECT_EQ(ch1.displayscale, 32767) << "not 1 after a 32-bit wrap";
          }},
-        {"signed bytes", "[channel1]\nfailsafe=500\n[channel2]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch2\nscalar=200\noffset=-129\n",
+        {"signed bytes",
+         "[channel1]\nfailsafe=500\n[channel2]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch2\nscalar=200\noffset=-129\n",
          [&] {
              EXPECT_EQ(ch1.failsafe, 127);
              EXPECT_EQ(Model.mixers[0].scalar, 127);
@@ -70,7 +71,8 @@ TEST_F(ModelFile, NumbersOutsideTheirFieldClampToItsRange) {
              EXPECT_EQ(Model.timer[0].timer, 65535);
              EXPECT_EQ(Model.trims[0].step, 255);
          }},
-        {"a list value past 32 bits", "[channel1]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch1\npoints=4294967306,-4294967306\n",
+        {"a list value past 32 bits",
+         "[channel1]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch1\npoints=4294967306,-4294967306\n",
          [] {
              EXPECT_EQ(Model.mixers[0].curve.points[0], 127);
              EXPECT_EQ(Model.mixers[0].curve.points[1], -127);
@@ -183,7 +185,7 @@ TEST_F(ModelFile, LongNamesAreCutBeforeACharacterThatDoesNotFit) {
     EXPECT_EQ(std::string(Model.name), std::string(21, 'n'));
     EXPECT_EQ(std::string(Model.virtname[0]), std::string(7, 'v'));
     EXPECT_EQ(std::string(Model.limits[0].displayformat), std::string(14, 'f'));
-    EXPECT_EQ(std::string(Model.limits[1].displayformat), std::string(13, 'f') + "é") << "a character that fits stays";
+    EXPECT_EQ(std::string(Model.limits[1].displayformat), std::string(13, 'f') + "é") << "what fits stays";
     CONFIG_ParseIconName(Model.icon, (std::string(13, 'i') + "é.bmp").c_str());
     EXPECT_EQ(std::string(Model.icon), "modelico/" + std::string(13, 'i'));
 }

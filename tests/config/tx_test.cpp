@@ -63,7 +63,8 @@ TEST_F(Tx, SectionsAndKeysAreReadAsTheirRulesSay) {
          [] { return Transmitter.backlight == 9 && Transmitter.auto_dimmer.timer == 123u; }},
         {"numbers clamp to the field", "contrast=257\nvolume=-3\nbatt_alarm=4294967296\n",
          [] { return Transmitter.contrast == 255 && Transmitter.volume == 0 && Transmitter.batt_alarm == 65535; }},
-        {"a 32-bit field takes its whole range", "[autodimmer]\ntimer=4294967295\n[countdowntimersettings]\nprealerttime=99999999999\n",
+        {"a 32-bit field takes its whole range",
+         "[autodimmer]\ntimer=4294967295\n[countdowntimersettings]\nprealerttime=99999999999\n",
          [] {
              return Transmitter.auto_dimmer.timer == 4294967295u &&
                     Transmitter.countdown_timer_settings.prealert_time == 4294967295u;
