@@ -142,11 +142,12 @@ s64 ini_number(const char* s, unsigned base) {
     constexpr u64 kSaturate = u64{1} << 40;
     u64 v = 0;
     for (;; ++s) {
-        const char c = lower(*s);
-        unsigned d;
-        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-        else break;
+        const unsigned c = static_cast<u8>(*s);
+        unsigned d = c - '0';
+        if (d > 9) {
+            const unsigned letter = (c | 0x20) - 'a';
+            d = letter < 6 ? letter + 10 : base;
+        }
         if (d >= base) break;
         if (v < kSaturate) v = v * base + d;
     }
