@@ -3,6 +3,7 @@
 // lines. Each file is read from a volume made by mkfs.fat and mcopy.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "config/model_fixture.h"
 #include "inputs.h"
