@@ -257,7 +257,14 @@ void SPIFlash_EraseSector(u32 address) {
     WriteFlashWriteDisable();
 }
 
+namespace {
+u8 write_protected;
+}
+
+int SPIFlash_WriteProtected(void) { return write_protected; }
+
 void SPIFlash_BlockWriteEnable(u8 enable) {
+    write_protected = enable ? 0 : 1;
     command(SPIFLASH_SR_ENABLE);
     if (SPIFLASH_PROTECT_MASK) {
         CS_LO();
