@@ -48,6 +48,8 @@ class Nvic {
     // Observer told of every handler that returns (e.g. the channel log
     // after each mixer pass).
     std::function<void(int vec)> on_return;
+    // Told of every handler entered (e.g. to time the longest interrupt).
+    std::function<void(int vec)> on_enter;
 
   private:
     int level(int vec) const { return prio_[vec] >> 4; }

@@ -207,18 +207,15 @@ void UsbHost::bulk_out(int ep, Bytes data, Done done) {
         Done done;
     };
     auto st = std::make_shared<State>(State{ep, std::move(data), 0, std::move(done)});
+    // The step holds itself only through the transaction in flight.
     auto step = std::make_shared<std::function<void()>>();
-    *step = [this, st, step] {
-        if (st->sent >= st->data.size()) {
-            *step = nullptr;
-            return st->done({UsbReply::Ack, std::move(st->data)});
-        }
+    *step = [this, st, weak = std::weak_ptr(step)] {
+        if (st->sent >= st->data.size()) return st->done({UsbReply::Ack, std::move(st->data)});
         const size_t n = std::min<size_t>(max_packet(st->ep), st->data.size() - st->sent);
         Bytes chunk(st->data.begin() + static_cast<long>(st->sent), st->data.begin() + static_cast<long>(st->sent + n));
-        transact(kOut, st->ep, std::move(chunk), [st, step, n](UsbReply r, Bytes) {
+        transact(kOut, st->ep, std::move(chunk), [st, step = weak.lock(), n](UsbReply r, Bytes) {
             if (r != UsbReply::Ack) {
                 st->data.resize(st->sent);
-                *step = nullptr;
                 return st->done({r, std::move(st->data)});
             }
             st->sent += n;
@@ -237,13 +234,11 @@ void UsbHost::bulk_in(int ep, size_t length, Done done) {
     };
     auto st = std::make_shared<State>(State{ep, length, {}, std::move(done)});
     auto step = std::make_shared<std::function<void()>>();
-    *step = [this, st, step] {
-        transact(kIn, st->ep, {}, [this, st, step](UsbReply r, Bytes pkt) {
+    *step = [this, st, weak = std::weak_ptr(step)] {
+        transact(kIn, st->ep, {}, [this, st, step = weak.lock()](UsbReply r, Bytes pkt) {
             if (r == UsbReply::Ack) st->got.insert(st->got.end(), pkt.begin(), pkt.end());
-            if (r != UsbReply::Ack || pkt.size() < max_packet(st->ep) || st->got.size() >= st->length) {
-                *step = nullptr;
+            if (r != UsbReply::Ack || pkt.size() < max_packet(st->ep) || st->got.size() >= st->length)
                 return st->done({r, std::move(st->got)});
-            }
             (*step)();
         });
     };

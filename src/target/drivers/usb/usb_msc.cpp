@@ -62,6 +62,9 @@ void send_status(void) {
 
 void fail(u8 key, u8 asc) {
     set_sense(key, asc);
+    // A host that still means to send data is refused with a stall, so it
+    // clears the halt and reads this status instead of losing it.
+    if (!msc.data_dir && msc.data_want) usbd_ep_stall_set(msc.usbd_dev, msc.ep_out, 1);
     send_status();
 }
 
