@@ -2,11 +2,14 @@
 // SCSI commands, block reads and writes on the flash, the transport's error
 // recovery and write protection, all against the real firmware code.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "support/board.h"
 #include "support/usb_disk.h"
 #include "support/volume.h"
+#include "target/drivers/filesystems/file.h"
 #include "target/drivers/storage/spi_flash.h"
 #include "target/drivers/usb/usb.h"
 #include "version.h"
@@ -320,5 +323,35 @@ TEST_P(UsbDiskOnSst, WritesAndReadsBack) {
     EXPECT_EQ(logical(20, 2), data);
 }
 INSTANTIATE_TEST_SUITE_P(Chips, UsbDiskOnSst, ::testing::Values(0xBF254Bu, 0xBF2643u));
+
+}  // namespace
+
+namespace {
+
+// The computer formats the disk anew (another root directory size, so the
+// files move) and writes a settings file; after the session the firmware
+// finds that file where the new volume has it.
+TEST_F(UsbDisk, AfterTheSessionTheVolumeIsMountedAnew) {
+    ASSERT_EQ(FS_Init(), 1);
+    qvtest::Volume other;
+    ASSERT_TRUE(other.mkfs("-S 4096 -s 1 -F 12 -f 2 -r 1024 -n OTHER"));
+    ASSERT_TRUE(other.put("tx.ini", "contrast=3\n"));
+    std::ifstream in(other.path(), std::ios::binary);
+    const Bytes image{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(image.size(), kBlocks * kBlock);
+    for (uint32_t b = 0; b < kBlocks; ++b) {
+        const Bytes block(image.begin() + b * kBlock, image.begin() + (b + 1) * kBlock);
+        if (block == Bytes(kBlock, 0) || block == logical(b)) continue;
+        ASSERT_TRUE(pc().scsi(MassStorageHost::write10(b, block)).passed()) << b;
+    }
+    MSC_Disable();
+    EXPECT_FALSE(sim::board().usb_connected());
+    tazu_FILE* f = tazu_fopen2(nullptr, "tx.ini", "r");
+    ASSERT_NE(f, nullptr);
+    char text[32] = {};
+    tazu_fread(text, 1, sizeof text - 1, f);
+    tazu_fclose(f);
+    EXPECT_STREQ(text, "contrast=3\n");
+}
 
 }  // namespace
