@@ -54,6 +54,7 @@ bool UsbController::next_event(Event& e) {
     if (events_.empty()) return false;
     e = events_.front();
     events_.pop_front();
+    if (!events_.empty() && interrupts_) mcu_.pend_irq(kIrqLp);
     return true;
 }
 

@@ -45,7 +45,8 @@ class UsbController {
         enum Kind : uint8_t { Reset, In, Out, Setup } kind;
         uint8_t ep;
     };
-    // The oldest event not yet served, removed from the queue.
+    // The oldest event not yet served, removed from the queue; the
+    // interrupt stays pending while others wait.
     bool next_event(Event& e);
 
     // --- host side ---

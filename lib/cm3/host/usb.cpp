@@ -75,15 +75,16 @@ uint16_t ep_read_packet(uint8_t addr, void* buf, uint16_t len) {
     return n;
 }
 
+// One event a call, as the STM32 port serves them: the controller raises
+// the interrupt again while more are waiting.
 void poll(usbd_device* dev) {
     sim::UsbController::Event e;
-    while (usb().next_event(e)) {
-        switch (e.kind) {
-        case sim::UsbController::Event::Reset: usbd_event_reset(dev); break;
-        case sim::UsbController::Event::Setup: usbd_event_transfer(dev, 0, USB_TRANSACTION_SETUP); break;
-        case sim::UsbController::Event::Out: usbd_event_transfer(dev, e.ep, USB_TRANSACTION_OUT); break;
-        case sim::UsbController::Event::In: usbd_event_transfer(dev, e.ep, USB_TRANSACTION_IN); break;
-        }
+    if (!usb().next_event(e)) return;
+    switch (e.kind) {
+    case sim::UsbController::Event::Reset: return usbd_event_reset(dev);
+    case sim::UsbController::Event::Setup: return usbd_event_transfer(dev, 0, USB_TRANSACTION_SETUP);
+    case sim::UsbController::Event::Out: return usbd_event_transfer(dev, e.ep, USB_TRANSACTION_OUT);
+    case sim::UsbController::Event::In: return usbd_event_transfer(dev, e.ep, USB_TRANSACTION_IN);
     }
 }
 

@@ -8,6 +8,7 @@
 // writing 1, DTOG and STAT toggle on writing 1, the rest are plain. Every
 // write below states all three kinds, so nothing changes by accident.
 #include "../usb/usbd_private.h"
+#include "cm3/memorymap.h"
 #include "cm3/rcc.h"
 #include "mmio.h"
 
@@ -75,8 +76,7 @@ uint32_t rx_count_field(uint16_t size) {
 void init() {
     rcc_periph_clock_enable(RCC_USB);
     r32(kCntr) = CNTR_FRES;  // power up, held in reset
-    for (volatile int i = 0; i < 100; ++i) {
-    }  // t_STARTUP, about 1 us
+    for (int i = 0; i < 100; ++i) __asm__ volatile("nop");  // t_STARTUP, about 1 us
     r32(kCntr) = 0;
     r32(kBtable) = 0;
     r32(kIstr) = 0;
@@ -177,19 +177,17 @@ void serve_ctr(usbd_device* dev, uint32_t istr) {
     }
 }
 
+// One event a call: the interrupt comes again while ISTR.CTR shows another,
+// so a long flash erase in one packet's handling never grows into the next.
 void poll(usbd_device* dev) {
-    for (int guard = 0; guard < 16; ++guard) {
-        const uint32_t istr = r32(kIstr);
-        if (istr & ISTR_RESET) {
-            r32(kIstr) = ~ISTR_RESET & 0xffffu;
-            usbd_event_reset(dev);
-            continue;
-        }
-        if (!(istr & ISTR_CTR)) break;
-        serve_ctr(dev, istr);
-    }
+    const uint32_t istr = r32(kIstr);
     // Suspend, wake-up, start-of-frame and error flags are not used.
     r32(kIstr) = ISTR_CTR | ISTR_RESET;
+    if (istr & ISTR_RESET) {
+        r32(kIstr) = ~ISTR_RESET & 0xffffu;
+        return usbd_event_reset(dev);
+    }
+    if (istr & ISTR_CTR) serve_ctr(dev, istr);
 }
 
 void disconnect(bool disconnected) { r32(kCntr) = disconnected ? (CNTR_FRES | CNTR_PDWN) : CNTR_CTRM | CNTR_RESETM; }

@@ -149,9 +149,8 @@ void scsi_inquiry(void) {
     };
     const Field fields[] = {{msc.vendor_id, 8, 8}, {msc.product_id, 16, 16}, {msc.product_revision_level, 32, 4}};
     for (const Field& f : fields) {
-        const size_t n = strnlen(f.text, f.width);
         memset(d + f.at, ' ', f.width);
-        memcpy(d + f.at, f.text, n);
+        for (u8 i = 0; i < f.width && f.text[i]; ++i) d[f.at + i] = static_cast<u8>(f.text[i]);
     }
     send_data(d, alloc < sizeof d ? alloc : sizeof d);
 }
