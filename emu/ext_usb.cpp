@@ -2,8 +2,11 @@
 // the transmitter and probes its disk as an operating system does, `usb
 // detach` unplugs it, `usb read LBA COUNT FILE` and `usb write LBA FILE` move
 // blocks; `--usb-log` has a line per command block, data phase, status,
-// stall and reset.
+// stall and reset. `--usb-redir SOCKET` offers the device to a real computer
+// through QEMU's usb-redir instead; Ctrl-C is then the power switch.
 #include <strings.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstdio>
@@ -15,11 +18,16 @@
 #include "extension.h"
 #include "run.h"
 #include "sim/board/board.h"
+#include "sim/peers/usb_redir.h"
 
 namespace emu {
 namespace {
 
 constexpr uint32_t kBlock = 4096;
+constexpr sim::Time kSignalCheck = sim::ms(10);
+
+std::unique_ptr<sim::UsbRedir> g_redir;
+volatile std::sig_atomic_t g_interrupted = 0;
 constexpr double kMaxLba = 4294967295.0, kMaxCount = 65535;
 
 void report(const std::string& what, const std::string& why) {
@@ -94,7 +102,8 @@ Parsed parse_write(const Args& args) {
     return {[=](Run&) { queue_command(what, cmd, nullptr); }, {}};
 }
 
-Parsed parse_usb(const Args& args, const Options&) {
+Parsed parse_usb(const Args& args, const Options& opt) {
+    if (opt.value("--usb-redir")) return Parsed::fail("--usb-redir gives the USB port to a real computer");
     if (args.empty()) return Parsed::fail("needs attach, detach, read LBA COUNT FILE or write LBA FILE");
     const char* verb = args[0].c_str();
     if (!strcasecmp(verb, "attach") || !strcasecmp(verb, "detach")) {
@@ -107,7 +116,31 @@ Parsed parse_usb(const Args& args, const Options&) {
     return Parsed::fail("unknown usb action '" + args[0] + "' (one of attach detach read write)");
 }
 
+void watch_interrupt(Run& run) {
+    sim::mcu().sched.at(sim::mcu().now() + kSignalCheck, [&run] {
+        if (g_interrupted) {
+            g_interrupted = 0;
+            run.power_off();
+        }
+        watch_interrupt(run);
+    });
+}
+
+// The cable is in from the start: the computer sees the transmitter once
+// the firmware turns its pull-up on.
+void attach_redir(Run& run, const std::string& socket) {
+    g_redir = std::make_unique<sim::UsbRedir>(sim::mcu().sched, sim::board().usb_host);
+    if (auto e = g_redir->listen(socket)) sim::halt(1, *e);
+    g_redir->note = [](const std::string& line) { std::fprintf(stderr, "tazu-emu: %s\n", line.c_str()); };
+    sim::board().usb_host.plug(true);
+    if (run.options().headless) {
+        std::signal(SIGINT, [](int) { g_interrupted = 1; });
+        watch_interrupt(run);
+    }
+}
+
 void attach(Run& run) {
+    if (const std::string* socket = run.value("--usb-redir")) attach_redir(run, *socket);
     Output& out = run.output("--usb-log");
     if (!out.is_open()) return;
     sim::board().usb_host.log = [&out](const std::string& line) {
@@ -116,6 +149,7 @@ void attach(Run& run) {
 }
 
 void finish(Run&) {
+    g_redir.reset();
     sim::UsbHost& host = sim::board().usb_host;
     host.log = nullptr;
     if (host.busy())
@@ -133,7 +167,11 @@ std::vector<std::string> panel() {
 
 const bool registered = add_extension({
     .name = "usb",
-    .options = {},
+    .options = {{"--usb-redir",
+                 [](const std::string& v) -> Error {
+                     if (v.empty()) return "--usb-redir needs the path of a unix socket";
+                     return std::nullopt;
+                 }}},
     .outputs = {"--usb-log"},
     .actions = {{"usb", parse_usb}},
     .attach = attach,

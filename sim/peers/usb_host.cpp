@@ -46,20 +46,20 @@ void UsbHost::plug(bool in) {
     if (in == plugged_) return;
     plugged_ = in;
     if (in && pulled_up_) device_appeared();
-    if (!in) {
-        enumerated_ = false;
-        ++generation_;
-    }
+    if (!in) gone();
 }
 
 void UsbHost::pull_up(bool on) {
     if (on == pulled_up_) return;
     pulled_up_ = on;
     if (on && plugged_) device_appeared();
-    if (!on) {
-        enumerated_ = false;
-        ++generation_;
-    }
+    if (!on) gone();
+}
+
+void UsbHost::gone() {
+    enumerated_ = false;
+    ++generation_;
+    if (on_gone) on_gone();
 }
 
 void UsbHost::device_appeared() {
@@ -67,6 +67,7 @@ void UsbHost::device_appeared() {
     note("connect");
     sched_.at(sched_.now() + kConnectDebounce, [this, gen] {
         if (gen != generation_) return;
+        if (on_device) return on_device();
         enumerate([this, gen] {
             if (gen != generation_ || !enum_.ok) return;
             enumerated_ = true;

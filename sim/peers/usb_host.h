@@ -57,6 +57,10 @@ class UsbHost {
     bool plugged() const { return plugged_; }
     // The device is on the bus and enumerated.
     bool ready() const { return enumerated_; }
+    bool present() const { return plugged_ && pulled_up_; }
+    // A driver of its own (a real computer through usbredir) takes the
+    // device as it appears, in place of the enumeration; told when it goes.
+    std::function<void()> on_device, on_gone;
     const Enumeration& enumeration() const { return enum_; }
 
     // Work waits in order until the device has enumerated.
@@ -85,6 +89,7 @@ class UsbHost {
     void attempt();
     void finish(UsbReply r, Bytes in);
     void device_appeared();
+    void gone();
     void enumerate(std::function<void()> done);
     void run_next();
     Scheduler& sched_;
