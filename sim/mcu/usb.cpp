@@ -78,15 +78,22 @@ UsbReply UsbController::setup(uint8_t addr, const uint8_t (&packet)[8]) {
     return UsbReply::Ack;
 }
 
-UsbReply UsbController::out(uint8_t addr, int ep, const uint8_t* data, size_t len) {
-    if (!answers(addr) || ep >= kEndpoints) return UsbReply::NoAnswer;
-    Endpoint& e = eps_[ep];
-    switch (e.rx) {
+namespace {
+// How an endpoint in state `s` answers a packet; Ack: it takes it.
+UsbReply answer(EpStatus s) {
+    switch (s) {
     case EpStatus::Disabled: return UsbReply::NoAnswer;
     case EpStatus::Stall: return UsbReply::Stall;
     case EpStatus::Nak: return UsbReply::Nak;
-    case EpStatus::Valid: break;
+    default: return UsbReply::Ack;
     }
+}
+}  // namespace
+
+UsbReply UsbController::out(uint8_t addr, int ep, const uint8_t* data, size_t len) {
+    if (!answers(addr) || ep >= kEndpoints) return UsbReply::NoAnswer;
+    Endpoint& e = eps_[ep];
+    if (const UsbReply r = answer(e.rx); r != UsbReply::Ack) return r;
     e.rx_buf.assign(data, data + std::min<size_t>(len, e.max));
     e.rx = EpStatus::Nak;
     raise({Event::Out, static_cast<uint8_t>(ep)});
@@ -96,12 +103,7 @@ UsbReply UsbController::out(uint8_t addr, int ep, const uint8_t* data, size_t le
 UsbReply UsbController::in(uint8_t addr, int ep, std::vector<uint8_t>& data) {
     if (!answers(addr) || ep >= kEndpoints) return UsbReply::NoAnswer;
     Endpoint& e = eps_[ep];
-    switch (e.tx) {
-    case EpStatus::Disabled: return UsbReply::NoAnswer;
-    case EpStatus::Stall: return UsbReply::Stall;
-    case EpStatus::Nak: return UsbReply::Nak;
-    case EpStatus::Valid: break;
-    }
+    if (const UsbReply r = answer(e.tx); r != UsbReply::Ack) return r;
     data = e.tx_buf;
     e.tx = EpStatus::Nak;
     raise({Event::In, static_cast<uint8_t>(ep)});

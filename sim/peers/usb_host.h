@@ -73,7 +73,8 @@ class UsbHost {
     void bulk_out(int ep, Bytes data, Done done);
     void bulk_in(int ep, size_t length, Done done);
     void bus_reset(std::function<void()> done);
-    uint16_t max_packet(int ep) const { return ep == 0 ? 64 : 64; }
+    // Full speed: the control and bulk endpoints of a mass-storage device.
+    static constexpr uint16_t max_packet(int) { return 64; }
 
     // A line per notable event (the --usb-log observer).
     std::function<void(const std::string&)> log;

@@ -92,16 +92,4 @@ void disconnect(bool disconnected) { usb().power(!disconnected); }
 
 }  // namespace
 
-const usbd_driver st_usbfs_v1_usb_driver = {
-    .init = init,
-    .set_address = set_address,
-    .ep_setup = ep_setup,
-    .ep_reset = ep_reset,
-    .ep_stall_set = ep_stall_set,
-    .ep_stall_get = ep_stall_get,
-    .ep_nak_set = ep_nak_set,
-    .ep_write_packet = ep_write_packet,
-    .ep_read_packet = ep_read_packet,
-    .poll = poll,
-    .disconnect = disconnect,
-};
+const usbd_driver st_usbfs_v1_usb_driver = USBD_PORT_DRIVER;

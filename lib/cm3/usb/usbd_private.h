@@ -31,6 +31,16 @@ struct usbd_driver {
     void (*disconnect)(bool disconnected);
 };
 
+// A port defines the operations above under these names (file-local) and
+// its driver as `const usbd_driver st_usbfs_v1_usb_driver = USBD_PORT_DRIVER;`.
+#define USBD_PORT_DRIVER                                                                                  \
+    {                                                                                                     \
+        .init = init, .set_address = set_address, .ep_setup = ep_setup, .ep_reset = ep_reset,             \
+        .ep_stall_set = ep_stall_set, .ep_stall_get = ep_stall_get, .ep_nak_set = ep_nak_set,             \
+        .ep_write_packet = ep_write_packet, .ep_read_packet = ep_read_packet, .poll = poll,               \
+        .disconnect = disconnect,                                                                         \
+    }
+
 enum usbd_transaction { USB_TRANSACTION_IN, USB_TRANSACTION_OUT, USB_TRANSACTION_SETUP };
 
 // Reported by a port's poll.
