@@ -63,6 +63,12 @@ std::string usage() {
     s += "\nOUTPUTS\n"
          "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the\n"
          "    display chip shows them (a double-height row appears on both its lines).\n"
+         "  --vcd: timescale 1 ns, a wire per pin: PA9 shows each UART character bit by\n"
+         "    bit at the line rate as the port drives it (start, data, parity, stop);\n"
+         "    PA5 PA6 PA7 (SPI1: PB2 flash, PB0 display select) and PB13 PB14 PB15 (SPI2:\n"
+         "    PB12 PA4 PA13 radio selects) each byte's clock and data edges; PA1 buzzer.\n"
+         "    sigrok-cli -I vcd -P uart:tx=PA9:baudrate=100000:parity=even:stop_bits=2.0\n"
+         "    decodes SBUS, -P spi:clk=PA5:mosi=PA7:miso=PA6:cs=PB2,spiflash the flash.\n"
          "  A 'log TEXT' action writes '# TIME_US log TEXT' into every line log and\n"
          "    '$comment log TEXT $end' into the VCD.\n"
          "\nKEYS (terminal UI)\n" +
