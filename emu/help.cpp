@@ -73,6 +73,9 @@ std::string usage() {
          "    '$comment log TEXT $end' into the VCD.\n"
          "\nKEYS (terminal UI)\n" +
          tui::keymap_help() +
+         "  A button key's stroke is a tap (50 ms down); taps take turns 200 ms apart so\n"
+         "  that the firmware sees each. Strokes less than 75 ms apart (the terminal's\n"
+         "  key repeat) hold the button down until the repeats stop.\n"
          "\nEXIT STATUS\n"
          "  0 after a normal power-off (the firmware released the power latch)\n"
          "  1 for an unreadable image or a firmware fault (the message says which)\n"
