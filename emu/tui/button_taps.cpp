@@ -9,13 +9,12 @@ namespace {
 sim::Scheduler& queue() { return sim::mcu().sched; }
 }  // namespace
 
-void ButtonTaps::stroke(sim::Button b) {
-    const sim::Time now = queue().now();
+void ButtonTaps::stroke(sim::Button b, sim::Time came) {
     std::optional<sim::Time>& last = last_stroke_[static_cast<int>(b)];
-    const bool repeat = last && now - *last < kRepeatWithin;
-    last = now;
+    const bool repeat = last && came - *last < kRepeatWithin;
+    last = came;
     if (Tap* t = repeat ? latest(b) : nullptr) {
-        t->hold_until = now + kRepeatHold;
+        t->hold_until = queue().now() + kRepeatHold;
         if (down_ && t == &*down_) schedule_release();
         return;
     }

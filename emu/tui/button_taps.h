@@ -21,8 +21,10 @@ class ButtonTaps {
     static constexpr sim::Time kRepeatHold = sim::ms(100);   // held on after the last repeat
     static constexpr size_t kMaxWaiting = 20;                // taps beyond this are dropped
 
-    // A stroke of the key of `b`, now (inside the run).
-    void stroke(sim::Button b);
+    // A stroke of the key of `b` that came at `came` (ns on the clock of the
+    // keyboard: the wall clock, as the run may lag it); acts on the board
+    // from now on (inside the run).
+    void stroke(sim::Button b, sim::Time came);
 
   private:
     struct Tap {

@@ -53,7 +53,8 @@ void at_now(std::function<void()> fn) { sim::mcu().sched.at(sim::mcu().now(), st
 void tap(int number) {
     const auto b = static_cast<sim::Button>(number);
     g.status = "button " + std::string(sim::button_names()[number - 1]);
-    at_now([b] { g.taps.stroke(b); });
+    const auto came = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - g.wall_start).count();
+    at_now([b, came] { g.taps.stroke(b, static_cast<sim::Time>(came)); });
 }
 
 void move_stick(int i, int percent) {

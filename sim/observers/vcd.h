@@ -21,6 +21,7 @@ class Vcd {
         int pin;
     };
     // Writes the header and the levels now; changes follow as they happen.
+    // Its hooks stay with the machine: it must outlive the machine's running.
     Vcd(Mcu& m, std::FILE* out, std::vector<Pin> pins);
     Vcd(const Vcd&) = delete;
     static std::string name(Pin p);

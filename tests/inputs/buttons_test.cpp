@@ -208,7 +208,7 @@ class KeyStrokes : public Buttons {
   protected:
     // Strokes of `b` at these times (ms from now).
     void strokes(Button b, const std::vector<u32>& at_ms) {
-        for (u32 t : at_ms) mcu().sched.at(now() + sim::ms(t), [this, b] { taps.stroke(b); });
+        for (u32 t : at_ms) mcu().sched.at(now() + sim::ms(t), [this, b] { taps.stroke(b, now()); });
     }
     std::vector<unsigned> flags_seen() const {
         std::vector<unsigned> f;
