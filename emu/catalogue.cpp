@@ -16,7 +16,9 @@ constexpr OptionDoc kOptions[] = {
      "turn the power switch off at this virtual time (normal shutdown follows)"},
     {"--script", OptionDoc::Value, "FILE", "scripted actions (see SCRIPT below)"},
     {"--screen", OptionDoc::Output, "FILE", "screen dumps: at each 'screen' action and when the run ends"},
-    {"--vcd", OptionDoc::Output, "FILE", "Value Change Dump of the module port, SPI buses and buzzer pins"},
+    {"--vcd", OptionDoc::Output, "FILE",
+     "Value Change Dump of the module port (UART bit by bit), both SPI buses (edge by edge, with their chip "
+     "selects) and the buzzer pin (see OUTPUTS)"},
     {"--uart-log", OptionDoc::Output, "FILE", "line settings and transmitted bytes of the module-port UART"},
     {"--radio-log", OptionDoc::Output, "FILE", "a line per radio packet on air"},
     {"--channels-log", OptionDoc::Output, "FILE", "a line per mixer pass: time in us and the 16 channel values"},

@@ -75,6 +75,10 @@ bool Board::set_switch(Switch s, int position) {
     return s == Switch::SwA || s == Switch::SwB ? matrix_.set(s, position) : switches_.set(s, position);
 }
 
+int Board::switch_position(Switch s) const {
+    return s == Switch::SwA || s == Switch::SwB ? matrix_.position(s) : switches_.position(s);
+}
+
 Board& board() { return *g_board; }
 
 void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store) {

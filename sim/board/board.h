@@ -43,6 +43,7 @@ class Board {
 
     // The user's controls.
     void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }
+    int stick(Stick s) const { return analog_.stick(s); }
     void set_battery_mv(unsigned mv) { analog_.set_battery_mv(mv); }
     void press(Button b) { matrix_.press(b); }
     void release(Button b) { matrix_.release(b); }
@@ -52,6 +53,7 @@ class Board {
     int switch_positions(Switch s) const { return fitted_positions(s, matrix_.fitted()); }
     // False (nothing changes) for a position the switch does not have.
     bool set_switch(Switch s, int position);
+    int switch_position(Switch s) const;
     // Which add-on switches are fitted.
     void fit_addon_switches(AddonSwitches kind) { matrix_.fit(kind); }
 

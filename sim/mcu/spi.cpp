@@ -8,7 +8,10 @@ uint16_t Spi::xfer(uint16_t data) {
     const bool wide = cr1_ & (1u << 11);
     const uint32_t divider = 2u << ((cr1_ >> 3) & 7u);
     const unsigned bits = wide ? 16 : 8;
-    mcu_.spend(static_cast<Time>(bits) * divider * 1000000000ull / pclk_hz_());
+    const uint32_t pclk = pclk_hz_();
+    const Time start = mcu_.now();
+    for (const Tracer& t : tracers_) t.begin();
+    mcu_.spend(static_cast<Time>(bits) * divider * 1000000000ull / pclk);
     uint16_t miso = wide ? 0xffff : 0xff;
     for (const Slot& s : slots_) {
         if (s.port->level(s.pin)) continue;
@@ -20,6 +23,11 @@ uint16_t Spi::xfer(uint16_t data) {
         }
     }
     for (auto& o : observers_) o(data, miso);
+    if (!tracers_.empty()) {
+        const Frame f{start, divider, pclk, static_cast<int>(bits), static_cast<bool>(cr1_ & (1u << 7)),
+                      static_cast<bool>(cr1_ & 2u), static_cast<bool>(cr1_ & 1u), data, miso};
+        for (const Tracer& t : tracers_) t.end(f);
+    }
     return miso;
 }
 
