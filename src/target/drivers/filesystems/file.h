@@ -41,4 +41,5 @@ void tazu_setbuf(tazu_FILE* f, char* buffer);
 void fempty(tazu_FILE* f);
 // Clears every sector after the one holding the file pointer, so a rewrite
 // with shorter content leaves no old text behind it. The pointer is kept.
-void fempty_tail(tazu_FILE* f);
+// Returns 0, or -1 when a sector could not be cleared (the file is closed).
+int fempty_tail(tazu_FILE* f);

@@ -64,7 +64,11 @@ tazu_FILE* _open_r(FATFS* fs, const char* path, int flags, int) {
     if (!fs->fs_type || (fs->flag & FA_OPENED)) return nullptr;
     activate(fs);
     if (pf_open(path) != FR_OK) return nullptr;
-    if (flags & O_CREAT_MAXIMIZE) pf_maximize_file_size();
+    // A file that cannot take its raised size cannot be written either.
+    if ((flags & O_CREAT_MAXIMIZE) && pf_maximize_file_size() != FR_OK) {
+        fs->flag = 0;
+        return nullptr;
+    }
     return fs;
 }
 

@@ -43,6 +43,36 @@ u32 clust2sect(u16 c) {
     return static_cast<u32>(n) * fs->csize + fs->database;
 }
 
+// The most clusters a chain can hold; a walk past them has looped.
+u32 max_chain(void) { return static_cast<u32>(FatFs->n_fatent - 2); }
+
+// FAT entries that lead to cluster c, read in runs straight from the FAT.
+u32 links_to(u16 c) {
+    const FATFS* fs = FatFs;
+    u32 links = 0;
+    u8 b[96];  // 64 FAT12 entries or 48 FAT16 ones
+    const bool fat12 = fs->fs_type == FS_FAT12;
+    const u32 per_run = fat12 ? 64 : 48;
+    for (u32 first = 0; first < fs->n_fatent; first += per_run) {
+        const u32 at = fat12 ? first * 3 / 2 : first * 2;
+        if (!read(b, fs->fatbase + at / SECTOR_SIZE, at % SECTOR_SIZE, sizeof b)) return 0xFFFF;
+        for (u32 k = 0; k < per_run; ++k) {
+            const u32 e = first + k;
+            if (e < 2 || e >= fs->n_fatent) continue;
+            const u16 v = fat12 ? static_cast<u16>((ld_word(b + k * 3 / 2) >> (k & 1 ? 4 : 0)) & 0xFFF)
+                                : ld_word(b + k * 2);
+            links += v == c;
+        }
+    }
+    return links;
+}
+
+// A write may enter cluster c only when nothing but the file's own chain
+// leads there: its directory entry for the first cluster, one FAT entry for
+// any other. A loop, or another chain running into it, makes a second way in,
+// and writing there would overwrite what that other way holds.
+bool single_way_in(u16 c) { return links_to(c) == (c == FatFs->org_clust ? 0u : 1u); }
+
 FRESULT dir_rewind(DIR* dj) {
     const FATFS* fs = FatFs;
     dj->index = 0;
@@ -61,6 +91,7 @@ FRESULT dir_next(DIR* dj) {
     if (i % kEntriesPerSector == 0) {
         ++dj->sect;
         if (dj->clust && ((i / kEntriesPerSector) & (fs->csize - 1)) == 0) {
+            if (i / kEntriesPerSector / fs->csize >= max_chain()) return FR_NO_FILE;
             const u16 c = get_fat(dj->clust);
             if (c <= 1) return FR_DISK_ERR;
             if (c >= fs->n_fatent) return FR_NO_FILE;
@@ -153,9 +184,11 @@ FRESULT fail_closed(FATFS* fs) {
 FRESULT locate_sector(FATFS* fs) {
     const u8 cs = static_cast<u8>((fs->fptr / SECTOR_SIZE) & (fs->csize - 1));
     if (!cs) {
+        if (fs->fptr / SECTOR_SIZE / fs->csize >= max_chain()) return fail_closed(fs);
         const u16 c = fs->fptr ? get_fat(fs->curr_clust) : fs->org_clust;
         if (c <= 1) return fail_closed(fs);
         fs->curr_clust = c;
+        fs->flag &= static_cast<u8>(~FA_CLUST_OK);
     }
     const u32 sect = clust2sect(fs->curr_clust);
     if (!sect) return fail_closed(fs);
@@ -277,6 +310,16 @@ FRESULT pf_read(void* buff, u16 btr, u16* br) {
     return FR_OK;
 }
 
+namespace {
+// Makes sure a write may go on in the current cluster (see single_way_in).
+FRESULT check_write_cluster(FATFS* fs) {
+    if (fs->flag & FA_CLUST_OK) return FR_OK;
+    if (!single_way_in(fs->curr_clust)) return fail_closed(fs);
+    fs->flag |= FA_CLUST_OK;
+    return FR_OK;
+}
+}  // namespace
+
 FRESULT pf_write(const void* buff, u16 btw, u16* bw) {
     FATFS* fs = FatFs;
     *bw = 0;
@@ -290,14 +333,17 @@ FRESULT pf_write(const void* buff, u16 btw, u16* bw) {
     if (btw > remain) btw = static_cast<u16>(remain);
     const u8* src = static_cast<const u8*>(buff);
     while (btw) {
-        if (fs->fptr % SECTOR_SIZE == 0) {
+        const bool sector_start = fs->fptr % SECTOR_SIZE == 0;
+        if (sector_start)
             if (const FRESULT res = locate_sector(fs); res != FR_OK) return res;
-            disk_writep(nullptr, fs->dsect);
+        if (const FRESULT res = check_write_cluster(fs); res != FR_OK) return res;
+        if (sector_start) {
+            if (disk_writep(nullptr, fs->dsect) != RES_OK) return fail_closed(fs);
             fs->flag |= FA_WPRT;
         }
         const u32 ofs = fs->fptr % SECTOR_SIZE;
         const u16 n = static_cast<u16>(SECTOR_SIZE - ofs < btw ? SECTOR_SIZE - ofs : btw);
-        disk_writep_rand(src, fs->dsect, static_cast<u16>(ofs), n);
+        if (disk_writep_rand(src, fs->dsect, static_cast<u16>(ofs), n) != RES_OK) return fail_closed(fs);
         fs->fptr += n;
         src += n;
         btw = static_cast<u16>(btw - n);
@@ -317,7 +363,9 @@ FRESULT pf_maximize_file_size(void) {
     // One byte short of whole sectors: programming can only add one-bits.
     const u32 size = fs->fsize | (SECTOR_SIZE - 1);
     const u8 low[2] = {0xFF, static_cast<u8>(size >> 8)};
-    disk_writep_rand(low, fs->dir_entry / SECTOR_SIZE, static_cast<u16>(fs->dir_entry % SECTOR_SIZE + 28), 2);
+    if (disk_writep_rand(low, fs->dir_entry / SECTOR_SIZE, static_cast<u16>(fs->dir_entry % SECTOR_SIZE + 28), 2) !=
+        RES_OK)
+        return FR_DISK_ERR;
     fs->fsize = size;
     return FR_OK;
 }
@@ -339,7 +387,9 @@ FRESULT pf_lseek(u32 ofs) {
         c = fs->org_clust;
         fs->curr_clust = c;
     }
+    fs->flag &= static_cast<u8>(~FA_CLUST_OK);
     while (ofs > bcs) {
+        if (fs->fptr / bcs + 1 >= max_chain()) return fail_closed(fs);
         c = get_fat(c);
         if (c <= 1 || c >= fs->n_fatent) return fail_closed(fs);
         fs->curr_clust = c;
