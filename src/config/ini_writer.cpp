@@ -48,11 +48,13 @@ void IniWriter::flush() {
 
 namespace {
 // What the file can hold once opened for writing: up to the end of the
-// flash sector that holds its last byte. 0 for a missing file.
+// flash sector that holds its last byte. 0 for a missing file, and for one
+// whose damaged chain would take the text, or the clearing after it, into
+// another file's clusters or round a loop.
 u32 room_of(const char* path) {
     tazu_FILE* f = tazu_fopen2(nullptr, path, "r");
     if (!f) return 0;
-    const s32 size = tazu_fseek(f, 0, TAZU_SEEK_END);
+    const s32 size = fcheck_chain(f) == 0 ? tazu_fseek(f, 0, TAZU_SEEK_END) : 0;
     tazu_fclose(f);
     if (size <= 0) return 0;
     const u32 room = static_cast<u32>(size);
@@ -62,9 +64,10 @@ u32 room_of(const char* path) {
 
 u8 ini_save(const char* path, void (*write_text)(IniWriter& w)) {
     const u32 room = room_of(path);
+    if (!room) return 0;
     IniWriter measure(nullptr, room);
     write_text(measure);
-    if (!room || measure.failed()) return 0;
+    if (measure.failed()) return 0;
     tazu_FILE* f = tazu_fopen2(nullptr, path, "w");
     if (!f) return 0;
     IniWriter w(f, room);

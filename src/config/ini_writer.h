@@ -31,6 +31,6 @@ class IniWriter {
 
 // Rewrites the existing file `path` with the text `write_text` gives, and
 // clears what followed the old text. Returns 1; 0 when the file is missing,
-// when the text does not fit its room (the file is left as it was) or when a
-// write failed.
+// when the text does not fit its room or the file's cluster chain is damaged
+// (the file is left as it was) or when a write failed.
 u8 ini_save(const char* path, void (*write_text)(IniWriter& w));

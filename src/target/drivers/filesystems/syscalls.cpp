@@ -108,6 +108,12 @@ s32 _lseek_r(tazu_FILE* h, s32 offset, int whence) {
     return static_cast<s32>(h->fptr);
 }
 
+int _check_chain_r(tazu_FILE* h) {
+    if (!is_open(h)) return invalid();
+    activate(h);
+    return pf_check_chain() == FR_OK ? 0 : invalid();
+}
+
 s32 _ltell_r(tazu_FILE* h) {
     if (!is_open(h)) return -1;
     return static_cast<s32>(h->fptr);

@@ -356,6 +356,20 @@ FRESULT pf_write(const void* buff, u16 btw, u16* bw) {
     return FR_OK;
 }
 
+FRESULT pf_check_chain(void) {
+    FATFS* fs = FatFs;
+    if (const FRESULT res = check_open(fs); res != FR_OK) return res;
+    const u32 bcs = static_cast<u32>(fs->csize) * SECTOR_SIZE;
+    const u32 clusters = fs->fsize / bcs + (fs->fsize % bcs != 0);
+    if (clusters > max_chain()) return FR_DISK_ERR;
+    u16 c = fs->org_clust;
+    for (u32 i = 0; i < clusters; ++i) {
+        if (i) c = get_fat(c);
+        if (!clust2sect(c) || !single_way_in(c)) return FR_DISK_ERR;
+    }
+    return FR_OK;
+}
+
 FRESULT pf_maximize_file_size(void) {
     FATFS* fs = FatFs;
     if (const FRESULT res = check_open(fs); res != FR_OK) return res;

@@ -67,5 +67,8 @@ FRESULT pf_read(void* buff, u16 btr, u16* br);
 FRESULT pf_write(const void* buff, u16 btw, u16* bw);
 FRESULT pf_lseek(u32 ofs);
 FRESULT pf_maximize_file_size(void);
+// FR_OK when every cluster the open file's size covers lies in the data area
+// and has a single way in (see pf_write), FR_DISK_ERR otherwise.
+FRESULT pf_check_chain(void);
 FRESULT pf_opendir(DIR* dj, const char* path);
 FRESULT pf_readdir(DIR* dj, FILINFO* fno);
