@@ -4,6 +4,9 @@
 
 #include "config/model_fixture.h"
 #include "inputs.h"
+#include "sim/mcu/mcu.h"
+#include "support/board.h"
+#include "target/drivers/mcu/stm32/clock.h"
 
 namespace {
 
@@ -290,6 +293,33 @@ TEST_F(ModelFile, AShorterRewriteOfATwoSectorFileLeavesNoOldLines) {
     boot();
     CONFIG_ReadModel(3);
     EXPECT_EQ(Model.limits[8].flags & CH_REVERSE, 0);
+}
+
+// 130 sectors: a short model and half a megabyte of comments. Reading it,
+// and clearing it after the rewrite, each outlast both watchdogs unless every
+// line and sector feeds them.
+TEST_F(ModelFile, ALongModelLoadsAndSavesWithinTheWatchdogs) {
+    std::string big = "name=Long\n";
+    while (big.size() < 130 * 4096 - 200) big += "; " + std::string(97, 'c') + "\n";
+    put("models/model3.ini", big);
+    CLOCK_Init();
+    CLOCK_StartWatchdog();
+    const sim::Time t0 = now();
+    sim::Time loaded = 0;
+    try {
+        CONFIG_ReadModel(3);
+        loaded = now();
+        Model.trims[0].value[0] = 3;
+        EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 1);
+    } catch (const sim::Halt& h) {
+        FAIL() << h.why << (loaded ? " while saving" : " while loading");
+    }
+    EXPECT_GT(loaded - t0, sim::ms(2000)) << "long enough to need the feeding";
+    EXPECT_GT(now() - loaded, sim::ms(2000)) << "long enough to need the feeding";
+    EXPECT_EQ(dispatches(qvtest::kVecExti2), 0u) << "the watchdog trap ran";
+    const std::string t = text("models/model3.ini");
+    EXPECT_EQ(t.rfind("name=Long\n", 0), 0u);
+    EXPECT_EQ(volume_.type("models/model3.ini").find(';'), std::string::npos) << "the old text was not cleared";
 }
 
 }  // namespace
