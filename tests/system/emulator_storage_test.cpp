@@ -33,7 +33,8 @@ TEST(EmulatorStorage, BlankOrUnformattedVolumesGoToUsbMode) {
         const char* flash_id;
         size_t bytes;
     } rows[] = {{"8 MB blank", "EF4017", 8u << 20}, {"2 MB word-step chip", "BF2541", 2u << 20},
-                {"64 KB byte-step chip", "BF48", 64u << 10}};
+                {"64 KB byte-step chip", "BF48", 64u << 10},
+                {"32 MB chip: the 16 MB its 3-byte addresses reach", "EF4019", 16u << 20}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         TempDir dir;
