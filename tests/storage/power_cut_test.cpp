@@ -2,8 +2,6 @@
 // each sector erase, cut before it takes effect): the saved file may be lost,
 // but every other file of the default volume reads as before and fsck.fat
 // finds the volume clean.
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "config/model.h"
@@ -13,14 +11,6 @@
 namespace {
 
 constexpr const char* kSaved = "::/models/model5.ini";
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A model whose text fills most of two sectors of its three-sector file, so
 // a save raises the size, erases and programs two sectors and clears the third.
@@ -54,7 +44,7 @@ class PowerCut : public qvtest::FatBoard {
 };
 
 TEST_F(PowerCut, AtEveryFlashChangeOfAModelSaveLeavesTheOtherFilesIntactAndTheVolumeClean) {
-    const std::string fresh = read_file(vol_.path());
+    const std::string fresh = qvtest::file_bytes(vol_.path());
     const std::string intact = others();
     ASSERT_EQ(vol_.fsck().status, 0) << vol_.fsck().out;
 
@@ -67,7 +57,7 @@ TEST_F(PowerCut, AtEveryFlashChangeOfAModelSaveLeavesTheOtherFilesIntactAndTheVo
 
     for (int k = 0; k < changes; ++k) {
         SCOPED_TRACE(testing::Message() << "cut at change " << k << " of " << changes);
-        write_file(vol_.path(), fresh);
+        qvtest::set_file_bytes(vol_.path(), fresh);
         ASSERT_EQ(boot(), 1);
         long_model();
         board().flash().fail_power_at(board().flash().changes() + k);

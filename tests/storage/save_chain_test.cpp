@@ -3,8 +3,6 @@
 // into. A save writes nothing into clusters it does not own alone: the file
 // is left as it was and the save answers 0, and every other file stays
 // intact, as mtype and fsck.fat see them.
-#include <fstream>
-#include <iterator>
 
 #include "config/model.h"
 #include "storage/fat_support.h"
@@ -13,14 +11,6 @@ namespace {
 
 using qvtest::kSector;
 using qvtest::pattern;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 class SaveOverChains : public qvtest::FatBoard {
   protected:
@@ -67,30 +57,30 @@ TEST_F(SaveOverChains, WritesOnlyIntoClustersTheFileOwnsAlone) {
         {"to a free cluster",
          [](const qvtest::Layout& l, const qvtest::ImageFile& i, const Chains& c) { l.set_fat(i, c.m1, 0); }, 0},
     };
-    const std::string fresh = read_file(vol_.path());
+    const std::string fresh = qvtest::file_bytes(vol_.path());
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        write_file(vol_.path(), fresh);
+        qvtest::set_file_bytes(vol_.path(), fresh);
         const qvtest::Layout l(image());
         const uint32_t models = first_cluster(l.root, "MODELS     ");
         const uint32_t m1 = first_cluster(l.data + models - 2, "MODEL3  INI");
         const uint32_t o1 = first_cluster(l.root, "OTHER   BIN");
         ASSERT_TRUE(m1 && o1);
         r.damage(l, image(), {m1, m1 + 1, o1, o1 + 1, o1 + 2});
-        const std::string before = read_file(vol_.path());
+        const std::string before = qvtest::file_bytes(vol_.path());
         const std::string fsck_before = vol_.fsck().out;
 
         ASSERT_EQ(boot(), 1);
         clear_model(1);
         std::strcpy(Model.name, "New");
         EXPECT_EQ(CONFIG_WriteModel(3), r.saved);
-        if (!r.saved) EXPECT_TRUE(read_file(vol_.path()) == before) << "the volume changed";
+        if (!r.saved) EXPECT_TRUE(qvtest::file_bytes(vol_.path()) == before) << "the volume changed";
         EXPECT_TRUE(vol_.type("other.bin") == other_);
         EXPECT_EQ(vol_.type("after.txt"), "after\n");
         EXPECT_EQ(vol_.fsck().out, fsck_before) << "the save left new faults";
     }
     // The intact row, once more, for what it wrote.
-    write_file(vol_.path(), fresh);
+    qvtest::set_file_bytes(vol_.path(), fresh);
     ASSERT_EQ(boot(), 1);
     clear_model(1);
     std::strcpy(Model.name, "New");
