@@ -47,34 +47,36 @@ void IniWriter::flush() {
 }
 
 namespace {
-// What the file can hold once opened for writing: up to the end of the
-// flash sector that holds its last byte. 0 for a missing file, and for one
-// whose damaged chain would take the text, or the clearing after it, into
-// another file's clusters or round a loop.
-u32 room_of(const char* path) {
-    tazu_FILE* f = tazu_fopen2(nullptr, path, "r");
-    if (!f) return 0;
-    const s32 size = fcheck_chain(f) == 0 ? tazu_fseek(f, 0, TAZU_SEEK_END) : 0;
-    tazu_fclose(f);
-    if (size <= 0) return 0;
+// What the open file can hold once its size is raised: up to the end of the
+// flash sector that holds its last byte.
+u32 room_of(tazu_FILE* f) {
+    const s32 size = tazu_fseek(f, 0, TAZU_SEEK_END);
+    if (size <= 0 || tazu_fseek(f, 0, TAZU_SEEK_SET) != 0) return 0;
     const u32 room = static_cast<u32>(size);
     return room % SECTOR_SIZE ? room | (SECTOR_SIZE - 1) : room;
 }
-}  // namespace
 
-u8 ini_save(const char* path, void (*write_text)(IniWriter& w)) {
-    const u32 room = room_of(path);
-    if (!room) return 0;
+// The text goes in only when all of it fits and the file's chain is sound: a
+// damaged one would take the text, or the clearing after it, into another
+// file's clusters or round a loop.
+bool save_into(tazu_FILE* f, void (*write_text)(IniWriter& w)) {
+    const u32 room = room_of(f);
+    if (!room || fcheck_chain(f) != 0) return false;
     IniWriter measure(nullptr, room);
     write_text(measure);
-    if (measure.failed()) return 0;
-    tazu_FILE* f = tazu_fopen2(nullptr, path, "w");
-    if (!f) return 0;
+    if (measure.failed() || fmaximize(f) != 0) return false;
     IniWriter w(f, room);
     write_text(w);
     w.flush();
     // A shorter text than last time must not leave old lines behind it.
-    const bool ok = !w.failed() && fempty_tail(f) == 0;
+    return !w.failed() && fempty_tail(f) == 0;
+}
+}  // namespace
+
+u8 ini_save(const char* path, void (*write_text)(IniWriter& w)) {
+    tazu_FILE* f = tazu_fopen2(nullptr, path, "r+");
+    if (!f) return 0;
+    const bool saved = save_into(f, write_text);
     tazu_fclose(f);
-    return ok ? 1 : 0;
+    return saved ? 1 : 0;
 }

@@ -54,6 +54,7 @@ size_t tazu_fwrite(const void* ptr, size_t size, size_t n, tazu_FILE* f) {
 void tazu_setbuf(tazu_FILE*, char*) {}
 
 int fcheck_chain(tazu_FILE* f) { return _check_chain_r(f); }
+int fmaximize(tazu_FILE* f) { return _maximize_r(f); }
 
 namespace {
 // Writing one zero byte at a sector start erases that sector; 0, or -1 when

@@ -114,6 +114,12 @@ int _check_chain_r(tazu_FILE* h) {
     return pf_check_chain() == FR_OK ? 0 : invalid();
 }
 
+int _maximize_r(tazu_FILE* h) {
+    if (!is_open(h)) return invalid();
+    activate(h);
+    return pf_maximize_file_size() == FR_OK ? 0 : invalid();
+}
+
 s32 _ltell_r(tazu_FILE* h) {
     if (!is_open(h)) return -1;
     return static_cast<s32>(h->fptr);

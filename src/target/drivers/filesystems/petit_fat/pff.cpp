@@ -313,7 +313,7 @@ FRESULT pf_read(void* buff, u16 btr, u16* br) {
 namespace {
 // Makes sure a write may go on in the current cluster (see single_way_in).
 FRESULT check_write_cluster(FATFS* fs) {
-    if (fs->flag & FA_CLUST_OK) return FR_OK;
+    if (fs->flag & (FA_CHAIN_OK | FA_CLUST_OK)) return FR_OK;
     if (!single_way_in(fs->curr_clust)) return fail_closed(fs);
     fs->flag |= FA_CLUST_OK;
     return FR_OK;
@@ -367,6 +367,7 @@ FRESULT pf_check_chain(void) {
         if (i) c = get_fat(c);
         if (!clust2sect(c) || !single_way_in(c)) return FR_DISK_ERR;
     }
+    fs->flag |= FA_CHAIN_OK;
     return FR_OK;
 }
 

@@ -8,7 +8,7 @@
 // It is also the stream handle the rest of the firmware passes around.
 struct tazu_FILE {
     u8 fs_type;      // 0 not mounted, FS_FAT12, FS_FAT16
-    u8 flag;         // FA_OPENED, FA_CLUST_OK, FA_WPRT
+    u8 flag;         // FA_OPENED, FA_CHAIN_OK, FA_CLUST_OK, FA_WPRT
     u8 csize;        // sectors per cluster
     u8 pad1;         // drive index it was mounted on
     u16 n_rootdir;   // root directory entries
@@ -26,8 +26,9 @@ struct tazu_FILE {
 using FATFS = tazu_FILE;
 
 enum : u8 { FS_FAT12 = 1, FS_FAT16 = 2 };
+// FA_CHAIN_OK: pf_check_chain passed, writes may go anywhere in the file.
 // FA_CLUST_OK: writes may go to curr_clust (it has a single way in).
-enum : u8 { FA_OPENED = 0x01, FA_CLUST_OK = 0x20, FA_WPRT = 0x40 };
+enum : u8 { FA_OPENED = 0x01, FA_CHAIN_OK = 0x10, FA_CLUST_OK = 0x20, FA_WPRT = 0x40 };
 
 struct DIR {
     u16 index;   // entry index within the directory
