@@ -211,4 +211,27 @@ TEST_F(FatDamage, AWriteStopsWhereAnotherChainLeadsIn) {
     EXPECT_EQ(image().read(l.cluster(a), kSector), std::vector<uint8_t>(kSector, 'x')) << "its own cluster takes the text";
 }
 
+TEST_F(FatDamage, TheChainCheckFindsASecondWayInAnywhereAlongALongFile) {
+    struct Row {
+        const char* name;
+        int shared;  // index of a.bin's cluster that b.txt's chain runs into, -1 none
+        int result;
+    } rows[] = {{"intact", -1, 0}, {"first cluster", 0, -1}, {"in the first pass", 5, -1},
+                {"in the second pass", 17, -1}, {"the last cluster", 39, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(vol_.mkfs("-S 4096 -s 1 -F 12"));
+        ASSERT_TRUE(vol_.put("a.bin", qvtest::pattern(40 * kSector, 2)));
+        ASSERT_TRUE(vol_.put("b.txt", "b\n"));
+        const uint32_t a = first_cluster("A       BIN");
+        if (r.shared >= 0)
+            qvtest::Layout(image()).set_fat(image(), first_cluster("B       TXT"), a + static_cast<uint32_t>(r.shared));
+        ASSERT_EQ(boot(), 1);
+        tazu_FILE* f = tazu_fopen2(nullptr, "a.bin", "r");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(fcheck_chain(f), r.result);
+        tazu_fclose(f);
+    }
+}
+
 }  // namespace

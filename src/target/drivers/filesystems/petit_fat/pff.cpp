@@ -1,6 +1,7 @@
 #include "target/drivers/filesystems/petit_fat/pff.h"
 
 #include "target/drivers/filesystems/petit_fat/diskio.h"
+#include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/storage/spi_flash.h"
 
 FATFS* FatFs;
@@ -46,32 +47,43 @@ u32 clust2sect(u16 c) {
 // The most clusters a chain can hold; a walk past them has looped.
 u32 max_chain(void) { return static_cast<u32>(FatFs->n_fatent - 2); }
 
-// FAT entries that lead to cluster c, read in runs straight from the FAT.
-u32 links_to(u16 c) {
+// For each of the n clusters cs[], how many FAT entries lead there (2 for
+// two or more), from one pass over the FAT read in runs.
+void count_links(const u16* cs, u8* links, u32 n) {
     const FATFS* fs = FatFs;
-    u32 links = 0;
+    for (u32 j = 0; j < n; ++j) links[j] = 0;
     u8 b[96];  // 64 FAT12 entries or 48 FAT16 ones
     const bool fat12 = fs->fs_type == FS_FAT12;
     const u32 per_run = fat12 ? 64 : 48;
     for (u32 first = 0; first < fs->n_fatent; first += per_run) {
         const u32 at = fat12 ? first * 3 / 2 : first * 2;
-        if (!read(b, fs->fatbase + at / SECTOR_SIZE, at % SECTOR_SIZE, sizeof b)) return 0xFFFF;
+        // A failed read counts as a second way in: nothing may be written.
+        if (!read(b, fs->fatbase + at / SECTOR_SIZE, at % SECTOR_SIZE, sizeof b)) {
+            for (u32 j = 0; j < n; ++j) links[j] = 2;
+            return;
+        }
         for (u32 k = 0; k < per_run; ++k) {
             const u32 e = first + k;
             if (e < 2 || e >= fs->n_fatent) continue;
             const u16 v = fat12 ? static_cast<u16>((ld_word(b + k * 3 / 2) >> (k & 1 ? 4 : 0)) & 0xFFF)
                                 : ld_word(b + k * 2);
-            links += v == c;
+            for (u32 j = 0; j < n; ++j)
+                if (v == cs[j] && links[j] < 2) ++links[j];
         }
     }
-    return links;
 }
 
-// A write may enter cluster c only when nothing but the file's own chain
+// A write may enter a cluster only when nothing but the file's own chain
 // leads there: its directory entry for the first cluster, one FAT entry for
 // any other. A loop, or another chain running into it, makes a second way in,
 // and writing there would overwrite what that other way holds.
-bool single_way_in(u16 c) { return links_to(c) == (c == FatFs->org_clust ? 0u : 1u); }
+bool single_ways_in(const u16* cs, u32 n) {
+    u8 links[16];
+    count_links(cs, links, n);
+    for (u32 j = 0; j < n; ++j)
+        if (links[j] != (cs[j] == FatFs->org_clust ? 0 : 1)) return false;
+    return true;
+}
 
 FRESULT dir_rewind(DIR* dj) {
     const FATFS* fs = FatFs;
@@ -311,10 +323,10 @@ FRESULT pf_read(void* buff, u16 btr, u16* br) {
 }
 
 namespace {
-// Makes sure a write may go on in the current cluster (see single_way_in).
+// Makes sure a write may go on in the current cluster (see single_ways_in).
 FRESULT check_write_cluster(FATFS* fs) {
     if (fs->flag & (FA_CHAIN_OK | FA_CLUST_OK)) return FR_OK;
-    if (!single_way_in(fs->curr_clust)) return fail_closed(fs);
+    if (!single_ways_in(&fs->curr_clust, 1)) return fail_closed(fs);
     fs->flag |= FA_CLUST_OK;
     return FR_OK;
 }
@@ -362,10 +374,18 @@ FRESULT pf_check_chain(void) {
     const u32 bcs = static_cast<u32>(fs->csize) * SECTOR_SIZE;
     const u32 clusters = fs->fsize / bcs + (fs->fsize % bcs != 0);
     if (clusters > max_chain()) return FR_DISK_ERR;
+    // Checked sixteen clusters to a pass over the FAT.
+    u16 batch[16];
+    u32 n = 0;
     u16 c = fs->org_clust;
     for (u32 i = 0; i < clusters; ++i) {
         if (i) c = get_fat(c);
-        if (!clust2sect(c) || !single_way_in(c)) return FR_DISK_ERR;
+        if (!clust2sect(c)) return FR_DISK_ERR;
+        batch[n++] = c;
+        if (n < sizeof batch / sizeof batch[0] && i + 1 < clusters) continue;
+        CLOCK_ResetWatchdog();
+        if (!single_ways_in(batch, n)) return FR_DISK_ERR;
+        n = 0;
     }
     fs->flag |= FA_CHAIN_OK;
     return FR_OK;
