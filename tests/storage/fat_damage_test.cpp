@@ -208,7 +208,8 @@ TEST_F(FatDamage, AWriteStopsWhereAnotherChainLeadsIn) {
     EXPECT_TRUE(std::equal(second.begin(), second.end(), was.begin() + kSector,
                            [](uint8_t x, char y) { return x == static_cast<uint8_t>(y); }))
         << "the shared cluster was written";
-    EXPECT_EQ(image().read(l.cluster(a), kSector), std::vector<uint8_t>(kSector, 'x')) << "its own cluster takes the text";
+    EXPECT_EQ(image().read(l.cluster(a), kSector), std::vector<uint8_t>(kSector, 'x'))
+        << "its own cluster takes the text";
 }
 
 TEST_F(FatDamage, TheChainCheckFindsASecondWayInAnywhereAlongALongFile) {
