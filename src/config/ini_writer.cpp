@@ -56,15 +56,20 @@ u32 room_of(tazu_FILE* f) {
     return room % SECTOR_SIZE ? room | (SECTOR_SIZE - 1) : room;
 }
 
+// A frame of its own, so the measuring writer's stack is free again when the
+// real one is built.
+__attribute__((noinline)) bool fits(u32 room, void (*write_text)(IniWriter& w)) {
+    IniWriter measure(nullptr, room);
+    write_text(measure);
+    return !measure.failed();
+}
+
 // The text goes in only when all of it fits and the file's chain is sound: a
 // damaged one would take the text, or the clearing after it, into another
 // file's clusters or round a loop.
 bool save_into(tazu_FILE* f, void (*write_text)(IniWriter& w)) {
     const u32 room = room_of(f);
-    if (!room || fcheck_chain(f) != 0) return false;
-    IniWriter measure(nullptr, room);
-    write_text(measure);
-    if (measure.failed() || fmaximize(f) != 0) return false;
+    if (!room || fcheck_chain(f) != 0 || !fits(room, write_text) || fmaximize(f) != 0) return false;
     IniWriter w(f, room);
     write_text(w);
     w.flush();
