@@ -9,7 +9,9 @@ constexpr OptionDoc kOptions[] = {
     {"--image", OptionDoc::Value, "FILE",
      "the volume (the flash chip's backing file, a FAT image; default tazu.img); a missing file is created from the "
      "default volume"},
-    {"--flash-id", OptionDoc::Value, "HEX", "the flash chip's JEDEC id (default EF4017, 8 MB)"},
+    {"--flash-id", OptionDoc::Value, "HEX",
+     "the flash chip's JEDEC id (default EF4017, 8 MB); an id outside the firmware's table gives a generic 8 MB "
+     "chip that the firmware only reads; a chip above 16 MB offers the 16 MB its 3-byte addresses reach"},
     {"--uid", OptionDoc::Value, "HEX", "the 96-bit unique device id, 24 hex digits (default 0033002a3436510b38373632)"},
     {"--headless", OptionDoc::Flag, nullptr, "no terminal UI; virtual time runs as fast as the host allows"},
     {"--until", OptionDoc::Value, "SECONDS",

@@ -1,5 +1,6 @@
 // The flash chip and the volume it holds (--image, --flash-id), and the
 // report of the USB mode the firmware enters on a volume it cannot mount.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,23 +16,29 @@ namespace {
 constexpr char kImage[] = "tazu.img";
 constexpr uint32_t kFlashId = 0xEF4017;
 
-std::optional<uint32_t> parse_flash_id(const std::string& v) {
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(v.c_str(), &end, 16);
-    if ((v.size() != 6 && v.size() != 4) || *end || !sim::flash_chip_for(static_cast<uint32_t>(id)))
-        return std::nullopt;
-    return static_cast<uint32_t>(id);
+// Six hex digits: a JEDEC id; four: the 0x90 answer of a chip that answers
+// nothing else. An id outside the table gives a generic chip, which the
+// firmware does not recognise.
+std::optional<sim::FlashChip> parse_flash_id(const std::string& v) {
+    const bool jedec = v.size() == 6;
+    if (!jedec && v.size() != 4) return std::nullopt;
+    for (char c : v)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    const unsigned long id = std::strtoul(v.c_str(), nullptr, 16);
+    if (auto chip = sim::flash_chip_for(static_cast<uint32_t>(id))) return chip;
+    return sim::flash_chip_generic(static_cast<uint32_t>(id), jedec);
 }
 
 Error check_flash_id(const std::string& v) {
     if (parse_flash_id(v)) return std::nullopt;
-    return "--flash-id needs the JEDEC id of a simulated chip (EF40xx, C220xx, 9D40xx, 1F4x.., 7F9D46, BF25xx, "
-           "BF26xx, or BF48 for the chip that answers only 0x90), got '" + v + "'";
+    return "--flash-id needs a JEDEC id of six hex digits (EF40xx, C220xx, 9D40xx, 1F4x.., 7F9D46, BF25xx, BF26xx; "
+           "any other is a generic chip the firmware does not recognise) or BF48 for the chip that answers only "
+           "0x90, got '" + v + "'";
 }
 
 void attach(Run& run) {
     const std::string* id = run.value("--flash-id");
-    const sim::FlashChip chip = *sim::flash_chip_for(id ? *parse_flash_id(*id) : kFlashId);
+    const sim::FlashChip chip = id ? *parse_flash_id(*id) : *sim::flash_chip_for(kFlashId);
     auto store = std::make_shared<sim::FlashStore>(chip.bytes);
     const std::string* image = run.value("--image");
     if (auto err = store->attach(image ? *image : kImage, QV_DEFAULT_IMAGE)) sim::halt(1, *err);

@@ -33,7 +33,8 @@ TEST(EmulatorStorage, BlankOrUnformattedVolumesGoToUsbMode) {
         const char* flash_id;
         size_t bytes;
     } rows[] = {{"8 MB blank", "EF4017", 8u << 20}, {"2 MB word-step chip", "BF2541", 2u << 20},
-                {"64 KB byte-step chip", "BF48", 64u << 10}};
+                {"64 KB byte-step chip", "BF48", 64u << 10},
+                {"32 MB chip: the 16 MB its 3-byte addresses reach", "EF4019", 16u << 20}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         TempDir dir;
@@ -55,12 +56,33 @@ TEST(EmulatorStorage, ARunThatChangesNothingLeavesTheImageAsItWas) {
     EXPECT_EQ(qvtest::read_file(dir / "v.img"), before) << "an unchanged record is not written";
 }
 
-TEST(EmulatorStorage, UnknownFlashIdsAreBadOptions) {
-    for (const char* id : {"123456", "EF40", "EF40171", "zz4017"}) {
+TEST(EmulatorStorage, MalformedFlashIdsAreBadOptions) {
+    for (const char* id : {"EF40171", "EF401", "zz4017", "+EF401", "0x4017"}) {
         SCOPED_TRACE(id);
         const qvtest::EmuRun res = run_emu(std::string("--flash-id ") + id);
         EXPECT_EQ(res.status, 2);
         EXPECT_NE(res.out.find("--flash-id"), std::string::npos) << res.out;
+    }
+}
+
+// A trim step at 0.3 s makes the model differ, so power-off saves it.
+TEST(EmulatorStorage, AChipOutsideTheTableIsReadButNeverWritten) {
+    struct Row {
+        const char* flash_id;
+        bool written;
+    } rows[] = {{"EF4017", true}, {"123456", false}, {"C2AB17", false}, {"EF40", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.flash_id);
+        TempDir dir;
+        qvtest::write_file(dir / "s.txt", "0.3 tap TRIMLV+\n");
+        const std::string image = dir / "v.img";
+        ASSERT_EQ(run_emu("--headless --until 0.2 --image " + image).status, 0);
+        const std::string before = qvtest::read_file(image);
+        const qvtest::EmuRun res = run_emu("--headless --until 1.5 --flash-id " + std::string(r.flash_id) +
+                                           " --script " + dir / "s.txt" + " --image " + image);
+        EXPECT_EQ(res.status, 0) << res.out;
+        EXPECT_EQ(res.out.find("USB"), std::string::npos) << "the volume still mounts: " << res.out;
+        EXPECT_EQ(qvtest::read_file(image) != before, r.written);
     }
 }
 
