@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "sim/mcu/firmware_ram.h"
 #include "sim/mcu/module_area.h"
 
 namespace sim {
@@ -97,6 +98,7 @@ void power_on() {
     g_board.reset();
     reset_mcu();
     reset_module_area();
+    reset_firmware_ram();
     g_board = std::make_unique<Board>(mcu());
 }
 

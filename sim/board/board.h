@@ -74,7 +74,8 @@ Board& board();
 // the board has a blank 8 MB EF4017.
 void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store);
 FlashStore& flash_store();
-// Power-on of the whole transmitter: a fresh MCU and board.
+// Power-on of the whole transmitter: a fresh MCU and board, the module area
+// cleared, the firmware's data and bss as linked.
 void power_on();
 
 }  // namespace sim

@@ -29,10 +29,7 @@ class Ppm : public qvtest::ProtocolFixture {
             if (pin == 9) edges.push_back({now(), level});
         });
     }
-    void TearDown() override {
-        PROTOCOL_DeInit();
-        ProtocolFixture::TearDown();
-    }
+    void TearDown() override { PROTOCOL_DeInit(); }
     void set_options(s16 center, s16 delta, s16 notch, s16 period, s16 polarity) {
         const s16 opts[] = {center, delta, notch, period, polarity};
         for (int i = 0; i < 5; ++i) Model.proto_opts[i] = opts[i];

@@ -46,9 +46,6 @@ class WiredModules : public qvtest::PoweredBoard {
         QV_REQUIRE_TOOLS();
         ASSERT_TRUE(files.make_blank());
         PoweredBoard::SetUp();
-        std::memset(&Model, 0, sizeof Model);
-        proto_state = 0;
-        busy = 0;
         PWR_Init();
         CLOCK_Init();
         SPIFlash_Init();
