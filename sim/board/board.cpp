@@ -41,7 +41,7 @@ Board::Board(Mcu& m)
     mcu_.gpio[1].listen([this](int pin, bool level) {
         if (pin != kUsbConnectPin || level == !usb_connected_) return;
         usb_connected_ = !level;
-        if (usb_connected_ && usb_listener_) usb_listener_();
+        if (usb_connected_) usb_listeners_();
     });
     mcu_.gpio[0].drive(kSwitchPin, false);
     mcu_.gpio[0].listen([this](int pin, bool level) {

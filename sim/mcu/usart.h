@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "sim/mcu/listeners.h"
 #include "sim/mcu/scheduler.h"
 
 namespace sim {
@@ -56,7 +57,7 @@ class Usart {
     void on_frame(FrameFn fn) { frame_fns_.push_back(std::move(fn)); }
     void on_settings(SettingsFn fn) { settings_fns_.push_back(std::move(fn)); }
     // Told when the transmitter's ownership of the pin changes.
-    void on_pin_owner(std::function<void()> fn) { pin_fn_ = std::move(fn); }
+    void on_pin_owner(std::function<void()> fn) { pin_fns_.add(std::move(fn)); }
 
   private:
     void load_shifter();
@@ -77,7 +78,7 @@ class Usart {
     bool frame_open_ = false;
     std::vector<FrameFn> frame_fns_;
     std::vector<SettingsFn> settings_fns_;
-    std::function<void()> pin_fn_;
+    Listeners<> pin_fns_;
 };
 
 }  // namespace sim
