@@ -45,8 +45,9 @@ TEST_F(TrueReset, EveryFirmwareGlobalLiesInTheRestoredRam) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const auto at = reinterpret_cast<uintptr_t>(r.at);
-        if (r.initialised) EXPECT_TRUE(at >= ram.data && at < ram.data_end);
-        else EXPECT_TRUE(at >= ram.bss && at < ram.bss_end);
+        const bool in_data = at >= ram.data && at < ram.data_end;
+        const bool in_bss = at >= ram.bss && at < ram.bss_end;
+        EXPECT_TRUE(r.initialised ? in_data : in_bss);
     }
 }
 

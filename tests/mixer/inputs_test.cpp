@@ -73,7 +73,9 @@ TEST_F(Sources, SwitchGeometry) {
         SCOPED_TRACE(r.src);
         EXPECT_EQ(INPUT_SwitchPos(r.src), r.pos);
         EXPECT_EQ(INPUT_NumSwitchPos(r.src), r.num);
-        if (r.pos >= 0) EXPECT_EQ(INPUT_GetFirstSwitch(r.src), r.first);
+        if (r.pos >= 0) {
+            EXPECT_EQ(INPUT_GetFirstSwitch(r.src), r.first);
+        }
     }
     Transmitter.ignore_src = 0;
     EXPECT_EQ(INPUT_NumSwitchPos(INP_SWA0), 3);

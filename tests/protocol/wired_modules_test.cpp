@@ -86,7 +86,9 @@ TEST_F(WiredModules, EachImageSendsItsFramesFromTheMixer) {
         for (size_t i = 0; i < frames.size(); ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(frames[i].bytes.size(), img.frame_len);
-            if (i) EXPECT_EQ(frames[i].start - frames[i - 1].start, img.period);
+            if (i) {
+                EXPECT_EQ(frames[i].start - frames[i - 1].start, img.period);
+            }
             const auto d = sim::decode_wired_frame(frames[i].bytes);
             ASSERT_TRUE(d);
             EXPECT_EQ(std::vector<int>(d->values.begin(), d->values.begin() + 3), img.first3);
