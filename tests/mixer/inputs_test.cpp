@@ -141,14 +141,7 @@ class InputChanges : public MixerFixture {
   protected:
     void SetUp() override {
         MixerFixture::SetUp();
-        while (settle()) {}  // forget what the last test left
-
-    }
-    // One more check; true while something was still reported.
-    static bool settle() {
-        const u32 before = placeholder_log.gui_inputs;
-        INPUT_CheckChanges();
-        return placeholder_log.gui_inputs != before;
+        while (reported()) {}  // the first checks after a reset see the controls as changed
     }
     static int reported() {
         const u32 before = placeholder_log.gui_inputs;
