@@ -32,7 +32,7 @@ size_t data_words() { return static_cast<size_t>(__qv_firmware_data_end - __qv_f
 
 // Before any other constructor, though the firmware has none of its own.
 __attribute__((constructor(101))) void keep_pristine_data() {
-    g_pristine = static_cast<Word*>(std::malloc(data_words() * sizeof(Word) + 1));
+    g_pristine = static_cast<Word*>(std::malloc(data_words() * sizeof(Word) + 1));  // never malloc(0)
     if (!g_pristine) std::abort();
     copy_words(g_pristine, reinterpret_cast<Word*>(__qv_firmware_data_start), data_words());
 }

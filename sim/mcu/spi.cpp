@@ -1,5 +1,7 @@
 #include "sim/mcu/spi.h"
 
+#include <stdexcept>
+
 #include "sim/mcu/mcu.h"
 
 namespace sim {
@@ -62,8 +64,13 @@ void Spi::attach(SpiDevice& dev, SelectLine& cs) {
 }
 
 void Spi::fault(const SpiDevice& dev, SpiFault fn) {
-    for (Slot& s : slots_)
-        if (s.dev == &dev) s.fault = fn;
+    bool found = false;
+    for (Slot& s : slots_) {
+        if (s.dev != &dev) continue;
+        s.fault = fn;
+        found = true;
+    }
+    if (!found) throw std::invalid_argument("SPI fault for a device that is not on this bus");
 }
 
 }  // namespace sim

@@ -73,7 +73,8 @@ class Spi {
     void attach(SpiDevice& dev, SelectLine& cs);
     // Sees every frame: what went out and what came back.
     void observe(std::function<void(uint16_t mosi, uint16_t miso)> fn) { observers_.push_back(std::move(fn)); }
-    // Puts a fault before an attached device (an empty one takes it away).
+    // Puts a fault before an attached device (an empty one takes it away);
+    // std::invalid_argument for a device not on this bus.
     void fault(const SpiDevice& dev, SpiFault fn);
 
   private:

@@ -1,6 +1,7 @@
 // The simulator's hooks: every listener of an event is told, a chip select
 // may be a line another model drives, and a test's fault sits between the
 // bus and one device.
+#include <stdexcept>
 #include <vector>
 
 #include "cm3/gpio.h"
@@ -78,6 +79,9 @@ TEST_F(Hooks, AFaultSeesEachSelectCycleFromItsFirstByte) {
     mcu().spi2.fault(chip, {});
     cs.set(false);
     EXPECT_EQ(mcu().spi2.xfer(0x40), 0xbf) << "the fault taken away";
+
+    Echo elsewhere;
+    EXPECT_THROW(mcu().spi2.fault(elsewhere, {}), std::invalid_argument) << "not on this bus";
 }
 
 }  // namespace
