@@ -69,7 +69,9 @@ std::string usage() {
          tui::keymap_help() +
          "\nEXIT STATUS\n"
          "  0 after a normal power-off (the firmware released the power latch)\n"
-         "  1 for an unreadable image or a firmware fault (the message says which)\n"
+         "  1 for an unreadable image or a firmware fault (the message says which; a\n"
+         "    processor fault names the signal, the code address and whether it lies\n"
+         "    in the module area or the firmware)\n"
          "  2 for bad options or a bad script (the message names the option or the line;\n"
          "    nothing is written)\n";
     return s;
