@@ -40,6 +40,7 @@ const bool registered = add_extension({
     .options = {},
     .outputs = {"--screen"},
     .actions = {{"power", parse_power}, {"screen", parse_screen}, {"log", parse_log}},
+    .accept = {},
     .attach = {},
     .finish = [](Run& r) {
         if (r.output("--screen").is_open()) dump_screen(r);

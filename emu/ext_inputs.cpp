@@ -102,6 +102,7 @@ const bool registered = add_extension({
                 {"stick", parse_stick},
                 {"switch", parse_switch},
                 {"battery", parse_battery}},
+    .accept = {},
     .attach = {},
     .finish = {},
     .panel = {},

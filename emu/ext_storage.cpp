@@ -29,7 +29,7 @@ Error check_flash_id(const std::string& v) {
            "BF26xx, or BF48 for the chip that answers only 0x90), got '" + v + "'";
 }
 
-void attach(Run& run) {
+void accept(Run& run) {
     const std::string* id = run.value("--flash-id");
     const sim::FlashChip chip = *sim::flash_chip_for(id ? *parse_flash_id(*id) : kFlashId);
     auto store = std::make_shared<sim::FlashStore>(chip.bytes);
@@ -47,7 +47,8 @@ const bool registered = add_extension({
     .options = {{"--image", nullptr}, {"--flash-id", check_flash_id}},
     .outputs = {},
     .actions = {},
-    .attach = attach,
+    .accept = accept,
+    .attach = {},
     .finish = {},
     .panel = {},
 });
