@@ -67,22 +67,18 @@ std::optional<bool> power_line(const Args& words) {
 std::optional<std::string> read_script(const std::string& path, std::string& text) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return "cannot read '" + path + "': " + std::strerror(errno);
-    size_t line = 1, line_bytes = 0;
+    size_t line = 1, line_bytes = 0, total = 0;
     std::optional<std::string> err;
     char buf[65536];
     for (size_t n; !err && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
         for (size_t i = 0; i < n && !err; ++i) {
-            if (buf[i] == '\n') {
-                ++line;
-                line_bytes = 0;
-            } else if (++line_bytes > kMaxScriptLine) {
-                err = "line " + std::to_string(line) + ": longer than " + std::to_string(kMaxScriptLine) + " bytes";
-            }
+            const char* why = nullptr;
+            if (++total > kMaxScriptBytes) why = "the script is over 16 MB";
+            else if (buf[i] == '\n') ++line, line_bytes = 0;
+            else if (++line_bytes > kMaxScriptLine) why = "longer than 4096 bytes";
+            if (why) err = "line " + std::to_string(line) + ": " + why;
         }
         text.append(buf, n);
-        if (!err && text.size() > kMaxScriptBytes)
-            err = "line " + std::to_string(line) + ": the script is over " + std::to_string(kMaxScriptBytes >> 20) +
-                  " MB";
     }
     if (!err && std::ferror(f)) err = "cannot read '" + path + "': " + std::strerror(errno);
     std::fclose(f);

@@ -15,7 +15,7 @@ struct ScriptStep {
 };
 
 constexpr size_t kMaxScriptLine = 4096;       // bytes, the newline not counted
-constexpr size_t kMaxScriptBytes = 16u << 20;  // a whole script
+constexpr size_t kMaxScriptBytes = 16u << 20;  // a whole script (the messages name both)
 
 // Reads a script file within the bounds above; on failure returns why (with
 // the line number where a bound was passed).
