@@ -15,6 +15,7 @@
 #include "mixer.h"
 #include "mixer_standard.h"
 #include "music.h"
+#include "pages/text/dialog_text.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
 #include "target/drivers/mcu/stm32/fault.h"
@@ -73,18 +74,27 @@ void GUI_RefreshScreen(void) {}
 void PAGE_Init(void) {}
 void PAGE_Event(void) {}
 void PAGE_Test(void) { ++placeholder_log.page_tests; }
-void PAGE_ShowLowBattDialog(void) { ++placeholder_log.low_batt_dialogs; }
+void PAGE_ShowLowBattDialog(void) {
+    ++placeholder_log.low_batt_dialogs;
+    PAGE_TraceDialog(LOW_BATT_TEXT);
+}
 void PAGE_ShowWarning(const char*, const char* str) {
+    PAGE_TraceDialog(str);
     ++placeholder_log.warnings;
     strlcpy(placeholder_log.last_warning, str, sizeof placeholder_log.last_warning);
 }
-void PAGE_ShowSafetyDialog(void) { ++placeholder_log.safety_dialogs; }
+void PAGE_ShowSafetyDialog(void) {
+    ++placeholder_log.safety_dialogs;
+    PAGE_TraceDialog(PAGE_SafetyText(PROTOCOL_CheckSafe()));
+}
 void PAGE_ShowBindingDialog(u8 update) {
+    PAGE_TraceDialog(PAGE_BindingText());
     ++placeholder_log.binding_dialogs;
     if (update) ++placeholder_log.binding_updates;
 }
 void PAGE_CloseBindingDialog(void) { ++placeholder_log.binding_closes; }
 void PAGE_ShowModuleDialog(const char** missing) {
+    PAGE_TraceDialog(PAGE_ModuleText(missing));
     ++placeholder_log.module_dialogs;
     for (int i = 0; i < 5; ++i) placeholder_log.module_list[i] = missing[i];
 }

@@ -43,6 +43,7 @@ class Board {
 
     // The user's controls.
     void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }
+    int stick(Stick s) const { return analog_.stick(s); }
     void set_battery_mv(unsigned mv) { analog_.set_battery_mv(mv); }
     void press(Button b) { matrix_.press(b); }
     void release(Button b) { matrix_.release(b); }
