@@ -1,13 +1,17 @@
 // The flash chip and the volume it holds (--image, --flash-id), and the
 // report of the USB mode the firmware enters on a volume it cannot mount.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "extension.h"
 #include "run.h"
 #include "sim/board/board.h"
 #include "sim/chips/spi_flash.h"
+#include "volume_file.h"
 
 namespace emu {
 namespace {
@@ -29,12 +33,25 @@ Error check_flash_id(const std::string& v) {
            "BF26xx, or BF48 for the chip that answers only 0x90), got '" + v + "'";
 }
 
+// The default volume packed for a chip of `bytes`; an empty file when the
+// default files do not fit one.
+std::string default_volume(uint32_t bytes) {
+    if (bytes == 8u << 20) return QV_DEFAULT_IMAGE;
+    std::string path = QV_DEFAULT_IMAGE_SIZED;
+    path.replace(path.find("%K"), 2, std::to_string(bytes >> 10));
+    return path;
+}
+
 void accept(Run& run) {
     const std::string* id = run.value("--flash-id");
     const sim::FlashChip chip = *sim::flash_chip_for(id ? *parse_flash_id(*id) : kFlashId);
     auto store = std::make_shared<sim::FlashStore>(chip.bytes);
-    const std::string* image = run.value("--image");
-    if (auto err = store->attach(image ? *image : kImage, QV_DEFAULT_IMAGE)) sim::halt(1, *err);
+    const std::string path = run.value("--image") ? *run.value("--image") : kImage;
+    const bool created = access(path.c_str(), F_OK) != 0;
+    if (auto err = store->attach(path, default_volume(chip.bytes))) sim::halt(1, *err);
+    if (created && read_root_file(*store, "TX      INI") == std::nullopt)
+        std::fprintf(stderr, "tazu-emu: %s: the default files do not fit a %u KB chip; the new volume is blank\n",
+                     path.c_str(), chip.bytes >> 10);
     sim::board().fit_flash(chip, std::move(store));
     sim::board().on_usb_connect([] {
         std::fprintf(stderr, "tazu-emu: USB mass-storage mode at %s s (the volume is offered to a computer)\n",
