@@ -8,13 +8,14 @@ namespace {
 constexpr OptionDoc kOptions[] = {
     {"--image", OptionDoc::Value, "FILE",
      "the volume (the flash chip's backing file, a FAT image; default tazu.img); a missing file is created from the "
-     "default volume"},
+     "default volume of the chip's size (blank, with a message, for a chip too small for the default files)"},
     {"--flash-id", OptionDoc::Value, "HEX", "the flash chip's JEDEC id (default EF4017, 8 MB)"},
     {"--uid", OptionDoc::Value, "HEX", "the 96-bit unique device id, 24 hex digits (default 0033002a3436510b38373632)"},
     {"--headless", OptionDoc::Flag, nullptr, "no terminal UI; virtual time runs as fast as the host allows"},
     {"--until", OptionDoc::Value, "SECONDS",
      "turn the power switch off at this virtual time (normal shutdown follows)"},
-    {"--script", OptionDoc::Value, "FILE", "scripted actions (see SCRIPT below)"},
+    {"--script", OptionDoc::Value, "FILE",
+     "scripted actions (see SCRIPT below): lines of at most 4096 bytes, at most 16 MB"},
     {"--screen", OptionDoc::Output, "FILE", "screen dumps: at each 'screen' action and when the run ends"},
     {"--vcd", OptionDoc::Output, "FILE", "Value Change Dump of the module port, SPI buses and buzzer pins"},
     {"--uart-log", OptionDoc::Output, "FILE", "line settings and transmitted bytes of the module-port UART"},
