@@ -12,6 +12,7 @@
 #include "run.h"
 #include "script.h"
 #include "sim/board/board.h"
+#include "sim/mcu/fault_trap.h"
 #include "tui/tui.h"
 
 int tazu_firmware_main(void);
@@ -67,7 +68,7 @@ sim::Halt boot(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
         emu::watch_power_signals(run);
         if (!run.options().headless)
             if (auto e = emu::tui::start(run)) return {1, *e};
-        tazu_firmware_main();
+        sim::run_trapping_faults([] { tazu_firmware_main(); });
         return {1, "firmware fault: main returned"};
     } catch (const sim::Halt& h) {
         return h;

@@ -83,7 +83,8 @@ std::string usage() {
          "\nEXIT STATUS\n"
          "  0 after a normal power-off (the firmware released the power latch)\n"
          "  1 for an unreadable image, a firmware fault or a failed output write (the\n"
-         "    message says which)\n"
+         "    message says which; a processor fault names the signal, the code address\n"
+         "    and whether it lies in the module area or the firmware)\n"
          "  2 for bad options or a bad script (the message names the option or the line;\n"
          "    nothing is written)\n";
     return s;

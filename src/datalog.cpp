@@ -29,3 +29,7 @@ const char* DATALOG_Source(char* text, unsigned item) {
 }
 
 const char* DATALOG_RateString(unsigned index) { return index < DLOG_RATE_LAST ? kRateNames[index] : ""; }
+
+// Recording comes with the data log engine; until then nothing is logged.
+void DATALOG_Init(void) {}
+void DATALOG_Update(void) {}

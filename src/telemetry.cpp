@@ -58,3 +58,6 @@ const char* TELEMETRY_ShortName(char* str, int idx) {
     default: return TAZU_ShortName(str, idx);
     }
 }
+
+// Alarms come with the alarm engine; until then none sounds.
+void TELEMETRY_Alarm(void) {}

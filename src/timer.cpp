@@ -42,3 +42,6 @@ const char* TIMER_Name(char* str, unsigned timer) {
 }
 
 const char* TIMER_TypeName(unsigned type) { return type < TIMER_LAST ? kTypeNames[type] : ""; }
+
+// The timers' run loop comes with the timer engine; until then they stand still.
+void TIMER_Update(void) {}

@@ -102,6 +102,7 @@ void Mcu::spend_serving(Time target) {
 }
 
 void Mcu::idle() {
+    if (in_hard_fault()) halt(1, fault_);
     if (nvic.dispatch_one()) {
         preempt();
         return;
@@ -118,6 +119,12 @@ void Mcu::idle() {
         }
         if (ran) return;
     }
+}
+
+void Mcu::enter_hard_fault(std::string why) {
+    fault_ = std::move(why);
+    nvic.take_hard_fault();
+    halt(1, fault_ + " (the hard-fault handler returned)");
 }
 
 void Mcu::run_until(Time t) {

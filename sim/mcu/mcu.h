@@ -108,7 +108,13 @@ class Mcu {
         preempt();  // a conversion's DMA may have raised an interrupt
     }
     // Wait for interrupt: jumps to the next event until an interrupt has run.
+    // In the hard-fault handler nothing can run any more, and the run ends.
     void idle();
+    // Runs the firmware's hard-fault handler; once it waits for the reset the
+    // run ends with `why`.
+    [[noreturn]] void enter_hard_fault(std::string why);
+    bool in_hard_fault() const { return nvic.current_level() < 0; }
+    const std::string& fault() const { return fault_; }
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
     void run_until(Time t);
     // Paces virtual time against the wall clock in interactive runs.
@@ -133,6 +139,7 @@ class Mcu {
     // Pin edges raise the EXTI lines set up for them.
     void drive_pa9();
     bool tim1_ch2_ = false;
+    std::string fault_;
 };
 
 namespace detail {

@@ -25,4 +25,13 @@ bool Nvic::dispatch_one() {
     return true;
 }
 
+void Nvic::take_hard_fault() {
+    active_.push_back(-1);
+    active_vec_.push_back(kHardFault);
+    ++dispatches_[kHardFault];
+    if (table_ && table_[kHardFault]) table_[kHardFault]();
+    active_.pop_back();
+    active_vec_.pop_back();
+}
+
 }  // namespace sim

@@ -39,6 +39,10 @@ class Nvic {
     uint64_t dispatches(int vec) const { return dispatches_[vec]; }
     // Runs the best dispatchable vector, if any; true when one ran.
     bool dispatch_one();
+    // The hard fault: its handler runs at level -1, above every other, and
+    // whatever was running is abandoned (on the host, by the fault trap).
+    void take_hard_fault();
+    static constexpr int kHardFault = 3;
     // Some vector is pending and enabled, and PRIMASK lets it through.
     bool any_ready() const { return !primask_ && (ready_[0] | ready_[1]); }
     // Observer told of every handler that returns (e.g. the channel log

@@ -39,10 +39,7 @@ void default_name(u8 model_num) { tfp_snprintf(Model.name, sizeof(Model.name), "
 void set_defaults() {
     Model.mixer_mode = MIXER_ADVANCED;
     for (u8& mix : Model.swashmix) mix = 60;
-    for (struct Mixer& m : Model.mixers) {
-        m.scalar = 100;
-        m.flags |= MIXER_APPLY_TRIM;
-    }
+    for (struct Mixer& m : Model.mixers) clear_mixer(m);
     for (struct Limit& l : Model.limits) MIXER_SetDefaultLimit(&l);
     for (struct Trim& t : Model.trims) t.step = 1;
     for (s8& m : Model.ppm_map) m = -1;
@@ -55,6 +52,12 @@ int parse_model_file(const char* path, ModelReadState* state) {
     return CONFIG_IniParse(path, model_ini_handler, state);
 }
 }  // namespace
+
+void clear_mixer(struct Mixer& m) {
+    m = Mixer{};
+    m.scalar = 100;
+    m.flags = MIXER_APPLY_TRIM;
+}
 
 void clear_model(u8 full) {
     if (full) {
@@ -155,7 +158,10 @@ const char* CONFIG_GetCurrentIcon(void) {
 }
 
 void CONFIG_ParseIconName(char* dest, const char* value) {
-    tfp_snprintf(dest, MODEL_NAME_LEN, "modelico/%s", value);
+    constexpr char kDir[] = "modelico/";
+    constexpr size_t kDirLen = sizeof kDir - 1;
+    strlcpy(dest, kDir, MODEL_NAME_LEN);
+    utf8_strlcpy(dest + kDirLen, value, MODEL_NAME_LEN - kDirLen);
 }
 
 ModelType CONFIG_ParseModelType(const char* value) {

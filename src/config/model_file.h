@@ -10,8 +10,11 @@ struct tazu_FILE;
 struct ModelReadState {
     u8 auto_map;           // the file asks for channels in its own order
     struct Mixer* mixer;   // the line most recently started by "src"
-    bool mixers_full;      // a "src" found no free slot
+    bool dropped;          // that line was left out: no free slot, or a name matched nothing
 };
+
+// A free mixer slot as a clear of the record leaves it.
+void clear_mixer(struct Mixer& m);
 
 // Handlers for the INI reader; user is a ModelReadState (unused by the
 // layout handler).

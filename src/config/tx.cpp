@@ -63,10 +63,10 @@ constexpr char kCalibrate[] = "calibrate";
 constexpr int kCalibrateLen = sizeof kCalibrate - 1;
 constexpr char kTelemetry[] = "telemetry";
 
-void set_field(void* field, u8 bytes, u32 v) {
-    if (bytes == 1) *static_cast<u8*>(field) = static_cast<u8>(v);
-    else if (bytes == 2) *static_cast<u16*>(field) = static_cast<u16>(v);
-    else *static_cast<u32*>(field) = v;
+void set_field(void* field, u8 bytes, s64 v) {
+    if (bytes == 1) *static_cast<u8*>(field) = ini_clamp<u8>(v);
+    else if (bytes == 2) *static_cast<u16*>(field) = ini_clamp<u16>(v);
+    else *static_cast<u32*>(field) = ini_clamp<u32>(v);
 }
 
 u32 get_field(const void* field, u8 bytes) {
@@ -76,11 +76,11 @@ u32 get_field(const void* field, u8 bytes) {
 }
 
 int calibration_key(const char* section, const char* name, const char* value) {
-    const s32 n = ini_atoi(section + kCalibrateLen);
+    const s64 n = ini_atoi(section + kCalibrateLen);
     if (n <= 0) return 0;
     if (n > INP_HAS_CALIBRATION) return 1;
     StickCalibration& c = Transmitter.calibration[n - 1];
-    const u16 v = static_cast<u16>(ini_atoi(value));
+    const u16 v = ini_clamp<u16>(ini_atoi(value));
     if (ini_eq(name, "max")) c.max = v;
     else if (ini_eq(name, "min")) c.min = v;
     else if (ini_eq(name, "zero")) c.zero = v;
@@ -95,7 +95,7 @@ int telemetry_key(const char* name, const char* value) {
     } else if (ini_eq(name, "length")) {
         if (ini_eq(value, "feet")) Transmitter.telem |= TELEM_FEET;
     } else if (ini_eq(name, "alertinterval")) {
-        Transmitter.telem_alert_interval = static_cast<u16>(ini_atoi(value));
+        Transmitter.telem_alert_interval = ini_clamp<u16>(ini_atoi(value));
     } else {
         return 0;
     }
@@ -105,7 +105,7 @@ int telemetry_key(const char* name, const char* value) {
 int tx_ini_handler(void*, const char* section, const char* name, const char* value) {
     for (const Key& k : kKeys) {
         if (ini_eq(section, k.section) && ini_eq(name, k.name)) {
-            set_field(k.field, k.bytes, static_cast<u32>(ini_atoi(value)));
+            set_field(k.field, k.bytes, ini_atoi(value));
             return 1;
         }
     }

@@ -9,7 +9,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "misc/misc.h"
-#include "placeholders.h"
+#include "support/placeholder_log.h"
 #include "protocol/probe.h"
 #include "support/board.h"
 #include "support/module_volume.h"

@@ -3,7 +3,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
-#include "placeholders.h"
+#include "support/placeholder_log.h"
 #include "support/board.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"

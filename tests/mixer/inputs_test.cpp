@@ -1,6 +1,6 @@
 // Source names, switch geometry, source stepping and the input-change check.
 #include "mixer/mixer_fixture.h"
-#include "placeholders.h"
+#include "support/placeholder_log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // positions and the switch-type trims.
 #include "buttons.h"
 #include "mixer/mixer_fixture.h"
-#include "placeholders.h"
+#include "support/placeholder_log.h"
 
 namespace {
 

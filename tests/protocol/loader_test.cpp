@@ -127,7 +127,8 @@ TEST_F(Loader, ImageOfABuildWhoseBssGrewIsRefused) {
     ASSERT_NE(found, tag);
     load_probe_as(PROTOCOL_PPM, image);
     PROTOCOL_Load(0);
-    EXPECT_EQ(std::string(placeholder_log.last_warning), "Protocol Mismatch:\n" + hex8(tag) + "\n" + hex8(found));
+    EXPECT_EQ(std::string(placeholder_log.last_warning),
+              "Protocol Mismatch:\nRAM layout\n" + hex8(tag) + "\n" + hex8(found));
     EXPECT_EQ(loaded_word(), 0u);
     EXPECT_EQ(probe_calls[PROTOCMD_CHANNELMAP], 0u);
 }
@@ -145,12 +146,24 @@ TEST_F(Loader, ReadsAtMostFourKilobytes) {
     EXPECT_EQ(*reinterpret_cast<volatile u8*>(static_cast<uintptr_t>(MODULE_AREA + MODULE_FILE_MAX)), 0);
 }
 
-TEST_F(Loader, TruncatedImageFailsTheLayoutCheck) {
-    std::vector<uint8_t> image = module_image("probe.mod");
-    image.resize(image.size() - 8);
-    load_probe_as(PROTOCOL_PPM, image);
-    PROTOCOL_Load(1);
-    EXPECT_EQ(loaded_word(), 0u);
+// A file cut short keeps its signature and loses its layout tag: the warning
+// names the layout check and shows its two values, not the signature's.
+TEST_F(Loader, TruncatedImageFailsTheLayoutCheckByName) {
+    const std::vector<uint8_t> whole = module_image("probe.mod");
+    struct Row {
+        const char* name;
+        size_t length;
+    } rows[] = {{"cut by two words", whole.size() - 8}, {"cut inside a word", whole.size() - 3}, {"signature and less than a word", 6}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<uint8_t> image(whole.begin(), whole.begin() + static_cast<long>(r.length));
+        const u32 found = r.length >= 8 ? get_word(image, r.length - 4) : 0;
+        load_probe_as(PROTOCOL_PPM, image);
+        PROTOCOL_Load(0);
+        EXPECT_EQ(std::string(placeholder_log.last_warning),
+                  "Protocol Mismatch:\nRAM layout\n" + hex8(word_of(_ebss)) + "\n" + hex8(found));
+        EXPECT_EQ(loaded_word(), 0u);
+    }
 }
 
 TEST_F(Loader, RadioNotFittedIsNotLoaded) {

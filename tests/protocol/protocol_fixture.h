@@ -9,7 +9,7 @@
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "placeholders.h"
+#include "support/placeholder_log.h"
 #include "protocol/probe.h"
 #include "protocol/protocol.h"
 #include "support/board.h"

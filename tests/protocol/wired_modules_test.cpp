@@ -14,6 +14,7 @@
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
+#include "target/tx/tazu/common/ppmin.h"
 
 namespace {
 
@@ -131,14 +132,29 @@ TEST_F(WiredModules, StopGivesThePortBackAtItsDefaults) {
     }
 }
 
-TEST_F(WiredModules, TrainerInputModeKeepsEveryImageOffThePort) {
+// Loading a trainer model starts the PPM input before the protocol, and the
+// protocol's start begins with a stop: neither may take PA9 from the trainer.
+TEST_F(WiredModules, TrainerInputKeepsThePinWhileEveryImageStartsAndStops) {
+    Model.ppmin_centerpw = 1500;
+    Model.ppmin_deltapw = 400;
+    board().trainer.set_channels({1900, 1100, 1500});
     for (const Image& img : kImages) {
         SCOPED_TRACE(img.name);
         use(img);
         Model.ppmin_mode = PPM_IN_TRAIN1;
+        PPMin_Start();
         PROTOCOL_Init(1);
-        run_for(sim::ms(30));
+        run_for(sim::ms(100));
+        PROTOCOL_DeInit();
+        run_for(sim::ms(100));
         EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(UART_IsEnabled(), 0);
+        EXPECT_EQ(mcu().gpio[0].kind(9), sim::GpioPort::Kind::Floating);
+        EXPECT_EQ(ppmSync, 1);
+        EXPECT_EQ(ppmChannels[0], 10000);
+        EXPECT_EQ(ppmChannels[1], -10000);
+        PPMin_Stop();
+        Model.ppmin_mode = PPM_IN_OFF;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qvtest {
 
@@ -54,5 +56,47 @@ inline std::string read_file(const std::string& path) {
 }
 
 inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Runs a shell command; what it printed on stdout.
+inline std::string command_output(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
+
+// A file on a FAT image ("" when missing).
+inline std::string volume_file(const std::string& image, const std::string& name) {
+    return command_output("MTOOLS_SKIP_CHECK=1 mtype -i '" + image + "' '::" + name + "' 2>/dev/null");
+}
+
+// The 16 channel values of the last mixer pass a --channels-log shows.
+inline std::vector<long> last_channels(const std::string& log) {
+    std::vector<long> values;
+    std::istringstream line(log.substr(log.rfind('\n', log.size() - 2) + 1));
+    for (std::string field; std::getline(line, field, ',');) values.push_back(std::stol(field));
+    if (!values.empty()) values.erase(values.begin());  // the time
+    return values;
+}
+
+// A copy of the default volume at `image`, with each (path on the volume,
+// content) of `files` put onto it by mcopy.
+inline bool default_image_with(const std::string& image,
+                               const std::vector<std::pair<std::string, std::string>>& files) {
+    if (std::system(("cp '" + std::string(QV_DEFAULT_IMAGE) + "' '" + image + "'").c_str()) != 0) return false;
+    for (const auto& [name, content] : files) {
+        const std::string tmp = image + ".put";
+        write_file(tmp, content);
+        const std::string cmd = "MTOOLS_SKIP_CHECK=1 mcopy -o -i '" + image + "' '" + tmp + "' '::" + name + "'";
+        const bool ok = std::system(cmd.c_str()) == 0;
+        std::remove(tmp.c_str());
+        if (!ok) return false;
+    }
+    return true;
+}
 
 }  // namespace qvtest

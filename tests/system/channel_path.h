@@ -7,7 +7,7 @@
 
 #include "config/model.h"
 #include "config/tx.h"
-#include "placeholders.h"
+#include "support/placeholder_log.h"
 #include "support/board.h"
 #include "support/module_volume.h"
 

@@ -10,6 +10,7 @@
 namespace {
 
 using qvtest::EmuRun;
+using qvtest::last_channels;
 using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
@@ -58,11 +59,47 @@ TEST(EmulatorModulePort, DefaultVolumeFliesModelOneOnPpmOnceTheThrottleIsLow) {
     size_t first = 1;
     while (first < falls.size() && falls[first] - falls[first - 1] < 5000000) ++first;
     ASSERT_LT(first + 7, falls.size()) << falls.size() << " falling edges";
-    // Aileron, elevator, throttle, rudder, gear, knob: centre 1900 us, 500 us a full stick.
-    const long long slots_us[] = {1900, 1900, 1400, 1900, 1400, 1900};
+    // Aileron, elevator, throttle, rudder, gear, knob: centre 1500 us, 500 us a full stick.
+    const long long slots_us[] = {1500, 1500, 1000, 1500, 1000, 1500};
     for (int i = 0; i < 6; ++i)
         EXPECT_NEAR((falls[first + i + 1] - falls[first + i]) / 1000, slots_us[i], 1) << "slot " << i;
     EXPECT_NEAR(falls[first + 7] - falls[first], 22500000, 1000);
+}
+
+// A servo sits at its centre on 1500 us: every PPM model the volume ships,
+// made the current one, sends that for each channel the mixer leaves at 0 %.
+TEST(EmulatorModulePort, EveryShippedPpmModelSends1500usAtCentre) {
+    const std::string tx = qvtest::volume_file(QV_DEFAULT_IMAGE, "tx.ini");
+    ASSERT_EQ(tx.rfind("current_model=1\n", 0), 0u) << tx.substr(0, 40);
+    int tried = 0;
+    for (int n = 1; n <= 10; ++n) {
+        const std::string model = qvtest::volume_file(QV_DEFAULT_IMAGE, "models/model" + std::to_string(n) + ".ini");
+        if (model.find("\nprotocol=PPM\n") == std::string::npos) continue;
+        SCOPED_TRACE("model" + std::to_string(n));
+        ++tried;
+        TempDir dir;
+        const std::string current = "current_model=" + std::to_string(n) + tx.substr(tx.find('\n'));
+        ASSERT_TRUE(qvtest::default_image_with(dir / "tazu.img", {{"tx.ini", current}}));
+        write_file(dir / "s.txt", "0 stick LEFT_V -100\n");  // for a throttle safety
+        const EmuRun r = run_emu("--headless --until 1 --image " + dir / "tazu.img" + " --script " + dir / "s.txt" +
+                                 " --vcd " + dir / "trace.vcd" + " --channels-log " + dir / "ch.log");
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::vector<long> channels = last_channels(read_file(dir / "ch.log"));
+        const std::vector<long long> falls = pa9_falls(read_file(dir / "trace.vcd"), 600000000);
+        size_t first = 1;
+        while (first < falls.size() && falls[first] - falls[first - 1] < 3000000) ++first;
+        int centred = 0;
+        // The frame's slots up to the rest after its last pulse.
+        for (size_t c = 0; c < channels.size() && first + c + 1 < falls.size(); ++c) {
+            const long long slot_us = (falls[first + c + 1] - falls[first + c]) / 1000;
+            if (slot_us >= 3000) break;
+            if (channels[c] != 0) continue;
+            ++centred;
+            EXPECT_NEAR(slot_us, 1500, 1) << "channel " << c + 1;
+        }
+        EXPECT_GT(centred, 0);
+    }
+    EXPECT_GT(tried, 0) << "the volume ships a PPM model";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
-#include "placeholders.h"
+#include "support/placeholder_log.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
 #include "support/module_volume.h"

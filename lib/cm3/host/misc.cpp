@@ -4,6 +4,7 @@
 #include "cm3/desig.h"
 #include "cm3/iwdg.h"
 #include "cm3/scb.h"
+#include "sim/mcu/fault_trap.h"
 
 void iwdg_set_period_ms(uint32_t period) { cm3host::access().iwdg.set_period_ms(period); }
 void iwdg_start(void) { cm3host::access().iwdg.start(); }
@@ -31,5 +32,7 @@ void cm_delay_loop(uint32_t passes) {
     m.spend(static_cast<sim::Time>(passes) * 3 * 1000000000ull / m.sysclk_hz);
 }
 
-uint32_t cm_get_msp(void) { return 0; }
+// Where the last fault's registers were stacked: the hard-fault handler reads
+// them there, as on the part.
+uint32_t cm_get_msp(void) { return sim::fault_frame_address(); }
 uintptr_t cm_code_address(uint32_t addr) { return addr; }

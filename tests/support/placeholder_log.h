@@ -1,6 +1,6 @@
-// Stand-ins for the subsystems that are not built yet. Each later subsystem
-// deletes the entries it replaces; nothing here may outlive its subsystem.
-// The record lets tests see what the stand-ins were asked to do.
+// What the stand-ins of the subsystems not built yet were asked to do. The
+// tests link recording stand-ins (recording_standins.cpp) in place of the
+// firmware's silent ones; each subsystem that lands takes its own out.
 #pragma once
 #include "common.h"
 
@@ -29,4 +29,3 @@ struct PlaceholderLog {
 };
 
 extern PlaceholderLog placeholder_log;
-
