@@ -1,5 +1,6 @@
 // The flash chip and the volume it holds (--image, --flash-id), and the
 // report of the USB mode the firmware enters on a volume it cannot mount.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include "run.h"
 #include "sim/board/board.h"
 #include "sim/chips/spi_flash.h"
-#include "volume_file.h"
 
 namespace emu {
 namespace {
@@ -47,9 +47,11 @@ void accept(Run& run) {
     const sim::FlashChip chip = *sim::flash_chip_for(id ? *parse_flash_id(*id) : kFlashId);
     auto store = std::make_shared<sim::FlashStore>(chip.bytes);
     const std::string path = run.value("--image") ? *run.value("--image") : kImage;
-    const bool created = access(path.c_str(), F_OK) != 0;
-    if (auto err = store->attach(path, default_volume(chip.bytes))) sim::halt(1, *err);
-    if (created && read_root_file(*store, "TX      INI") == std::nullopt)
+    const std::string seed = default_volume(chip.bytes);
+    struct stat st {};
+    const bool blank = access(path.c_str(), F_OK) != 0 && (stat(seed.c_str(), &st) != 0 || st.st_size != chip.bytes);
+    if (auto err = store->attach(path, seed)) sim::halt(1, *err);
+    if (blank)
         std::fprintf(stderr, "tazu-emu: %s: the default files do not fit a %u KB chip; the new volume is blank\n",
                      path.c_str(), chip.bytes >> 10);
     sim::board().fit_flash(chip, std::move(store));

@@ -44,9 +44,9 @@ std::optional<std::string> parse_time(const std::string& word, sim::Time prev, s
 // Why a line will never run, or nothing: `off_at` is the time of a power-off
 // that no power-on has followed yet.
 std::optional<std::string> never_runs(sim::Time at, const Options& opt, std::optional<sim::Time> off_at) {
-    if (opt.until && at > static_cast<sim::Time>(std::llround(*opt.until * 1e9)))
-        return "at " + seconds_text(at) + " s, after --until " + seconds_text(static_cast<sim::Time>(*opt.until * 1e9)) +
-               " s: it never runs";
+    // As the run schedules the power switch for --until.
+    const sim::Time until = opt.until ? static_cast<sim::Time>(*opt.until * 1e9) : 0;
+    if (opt.until && at > until) return "at " + seconds_text(at) + " s, after --until " + seconds_text(until) + " s: it never runs";
     if (off_at)
         return "at " + seconds_text(at) + " s, after the power-off at " + seconds_text(*off_at) +
                " s with no power-on between: it may never run";

@@ -1,5 +1,6 @@
 #include "volume_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
