@@ -10,7 +10,6 @@
 
 namespace {
 
-using qvtest::EmuRun;
 using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
@@ -33,7 +32,7 @@ TEST(EmulatorRun, ARefusedRunLeavesTheOldOutputsAsTheyWere) {
         write_file(dir / "small.img", std::string(4096, '\0'));
         std::string args = r.args;
         if (const auto at = args.find("SMALL"); at != std::string::npos) args.replace(at, 5, dir / "small.img");
-        const EmuRun res = run_emu("--headless --until 1 --channels-log " + dir / "kept.log" + " " + args);
+        const auto res = run_emu("--headless --until 1 --channels-log " + dir / "kept.log" + " " + args);
         EXPECT_EQ(res.status, r.status) << res.out;
         EXPECT_EQ(read_file(dir / "kept.log"), "the last run\n");
     }
@@ -42,7 +41,7 @@ TEST(EmulatorRun, ARefusedRunLeavesTheOldOutputsAsTheyWere) {
 TEST(EmulatorRun, AWriteErrorEndsTheRunWithStatusOne) {
     for (const char* output : {"--channels-log", "--vcd", "--screen"}) {
         SCOPED_TRACE(output);
-        const EmuRun res = run_emu(std::string("--headless --until 3 ") + output + " /dev/full");
+        const auto res = run_emu(std::string("--headless --until 3 ") + output + " /dev/full");
         EXPECT_EQ(res.status, 1) << res.out;
         EXPECT_NE(res.out.find(std::string(output) + ": cannot write '/dev/full': No space left on device"),
                   std::string::npos)
@@ -62,7 +61,7 @@ TEST(EmulatorRun, ASignalTurnsThePowerSwitchOffAndTheShutdownRuns) {
     for (const std::string sig : {"INT", "TERM"}) {
         SCOPED_TRACE(sig);
         TempDir dir;
-        const EmuRun res = run_emu(signalled_run(dir, sig));
+        const auto res = run_emu(signalled_run(dir, sig));
         EXPECT_EQ(res.status, 0) << res.out;
         EXPECT_NE(res.out.find("SIG" + sig + " at "), std::string::npos) << res.out;
         EXPECT_NE(res.out.find("power off at"), std::string::npos) << res.out;
@@ -76,7 +75,7 @@ TEST(EmulatorRun, ASignalTurnsThePowerSwitchOffAndTheShutdownRuns) {
 
 TEST(EmulatorRun, ASecondSignalAborts) {
     TempDir dir;
-    const EmuRun res = run_emu(signalled_run(dir, "INT TERM"));
+    const auto res = run_emu(signalled_run(dir, "INT TERM"));
     EXPECT_GT(res.status, 128) << "killed by the second signal\n" << res.out;
     EXPECT_NE(res.out.find("aborted"), std::string::npos) << res.out;
     EXPECT_EQ(res.out.find("power off at"), std::string::npos) << res.out;
@@ -103,7 +102,7 @@ TEST(EmulatorRun, ScriptsOutOfBoundsAreRefusedNamingTheLine) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.script);
-        const EmuRun res = run_emu("--headless --until 0.5 --script " + r.script);
+        const auto res = run_emu("--headless --until 0.5 --script " + r.script);
         EXPECT_EQ(res.status, r.status) << res.out.substr(0, 300);
         EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out.substr(0, 300);
     }
@@ -113,7 +112,7 @@ TEST(EmulatorRun, LinesThatCanNeverRunAreWarnedAbout) {
     TempDir dir;
     write_file(dir / "s.txt",
                "0.1 log a\n0.2 power off\n0.25 log gone\n0.3 power on\n0.4 log back\n2 log late\n");
-    const EmuRun res = run_emu("--headless --until 1 --script " + dir / "s.txt");
+    const auto res = run_emu("--headless --until 1 --script " + dir / "s.txt");
     EXPECT_EQ(res.status, 0) << res.out;
     EXPECT_NE(res.out.find("line 3: at 0.250 s, after the power-off at 0.200 s"), std::string::npos) << res.out;
     EXPECT_NE(res.out.find("line 6: at 2.000 s, after --until 1.000 s: it never runs"), std::string::npos) << res.out;

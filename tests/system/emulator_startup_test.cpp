@@ -10,7 +10,6 @@
 
 namespace {
 
-using qvtest::EmuRun;
 using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
@@ -52,7 +51,7 @@ TEST(EmulatorStartup, TheThrottleStickPowersOnLowOnTheSideOfTheStickMode) {
         const std::string img = image(dir, std::string("mtype -i IMG ::/tx.ini | sed 's/^mode=.*/mode=") + r.mode +
                                                "/' >" + dir / "tx.ini" + " && mcopy -o -i IMG " + dir / "tx.ini" +
                                                " ::/tx.ini");
-        const EmuRun res = run_emu("--headless --until 1 --image " + img + " --channels-log " + dir / "ch.log");
+        const auto res = run_emu("--headless --until 1 --image " + img + " --channels-log " + dir / "ch.log");
         EXPECT_EQ(res.status, 0) << res.out;
         EXPECT_EQ(res.out.find("dialog at"), std::string::npos) << "the safety check passes\n" << res.out;
         EXPECT_EQ(last_channels(read_file(dir / "ch.log")).rfind(r.channels, 0), 0u) << read_file(dir / "ch.log");
@@ -80,7 +79,7 @@ TEST(EmulatorStartup, EachDialogTheFirmwareRaisesIsALineOnStderr) {
         TempDir dir;
         const std::string img = image(dir, std::string("cd ") + dir / "" + " && " + (*r.change ? r.change : "true"));
         write_file(dir / "s.txt", r.script);
-        const EmuRun res = run_emu("--headless --until 1.5 --image " + img + " --script " + dir / "s.txt");
+        const auto res = run_emu("--headless --until 1.5 --image " + img + " --script " + dir / "s.txt");
         EXPECT_EQ(res.status, 0) << res.out;
         EXPECT_EQ(count(res.out, r.line), 1u) << "once, though raised on every pass\n" << res.out;
     }
