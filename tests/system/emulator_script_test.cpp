@@ -136,7 +136,7 @@ TEST(EmulatorScript, WithoutATerminalTheUiRefusesAndWritesNothing) {
 TEST(EmulatorScript, UnreadableScriptExitsTwo) {
     const EmuRun res = run_emu("--headless --script /nonexistent/script.txt");
     EXPECT_EQ(res.status, 2);
-    EXPECT_NE(res.out.find("--script: cannot read"), std::string::npos) << res.out;
+    EXPECT_NE(res.out.find("--script /nonexistent/script.txt: cannot read"), std::string::npos) << res.out;
 }
 
 TEST(EmulatorScript, SameHeadlessRunTwiceWritesTheSameBytes) {
