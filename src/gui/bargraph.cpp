@@ -47,36 +47,26 @@ void draw_vtrim(const guiBox& box, s32 value, s32 min, s32 max) {
 }
 
 // The part of a bar's inner box the value does not fill.
-void draw_rest(const disp_bargraph& look, int x, int y, int w, int h) {
-    if (w <= 0 || h <= 0) return;
-    if (Display.flags & BAR_TRANSPARENT) {
+void draw_rest(int x, int y, int w, int h) {
+    if (Display.flags & BAR_TRANSPARENT)
         GUI_DrawBackground(x, y, w, h);
-    } else {
-        gui_select_font(0);
-        LCD_FillRect(static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h), look.bg_color);
-    }
-}
-
-void fill(int x, int y, int w, int h, u16 color) {
-    if (w <= 0 || h <= 0) return;
-    gui_select_font(0);
-    LCD_FillRect(static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h), color);
+    else
+        gui_blank(x, y, w, h);
 }
 
 void draw_bar(const guiBarGraph_t* graph, s32 value) {
-    const disp_bargraph& look = Display.bargraph;
     const guiBox& b = graph->header.box;
     // Signed: a box narrower than its border has no inner area.
     const int x = b.x + 1, y = b.y + 1, w = b.width - 2, h = b.height - 2;
     const s32 range = graph->max - graph->min;
     if (graph->direction == BAR_HORIZONTAL) {
         const int f = range ? static_cast<int>((value - graph->min) * w / range) : 0;
-        fill(x, y, f, h, look.fg_color_pos);
-        draw_rest(look, x + f, y, w - f, h);
+        gui_blank(x, y, f, h);  // the filled part: blanks in any colour here
+        draw_rest(x + f, y, w - f, h);
     } else {
         const int f = range ? static_cast<int>((value - graph->min) * h / range) : 0;
-        fill(x, y + (h - f), w, f, look.fg_color_pos);
-        draw_rest(look, x, y, w, h - f);
+        gui_blank(x, y + (h - f), w, f);
+        draw_rest(x, y, w, h - f);
     }
 }
 }  // namespace

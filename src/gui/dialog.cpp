@@ -104,15 +104,7 @@ void GUI_DrawDialog(guiObject_t* obj) {
     show_dialog_text(dialog, dialog_text(dialog));
 }
 
-void GUI_DialogDrawBackground(int x, int y, int w, int h) {
-    w = clipped_width(x, w);
-    if (w <= 0 || h <= 0 || x < 0) return;
-    char blank[LCD_WIDTH + 1];
-    memset(blank, ' ', static_cast<size_t>(w));
-    blank[w] = 0;
-    gui_select_font(0);
-    for (int line = y; line < y + h; ++line) lcd_show_string(blank, static_cast<unsigned>(line), static_cast<s8>(x), 0);
-}
+void GUI_DialogDrawBackground(int x, int y, int w, int h) { gui_blank(x, y, clipped_width(x, w), h); }
 
 void dialog_remove_cleanup(guiObject_t* obj) {
     GUI_HandleModalButtons(0);

@@ -144,9 +144,21 @@ void GUI_DrawBackground(int x, int y, int w, int h) {
     } else if (whole) {
         LCD_Clear(0);
     } else {
-        gui_select_font(0);
-        LCD_FillRect(static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h), 0);
+        gui_blank(x, y, w, h);
     }
+}
+
+void gui_blank(int x, int y, int w, int h) {
+    if (x < 0 || y < 0 || x >= static_cast<int>(LCD_WIDTH)) return;
+    if (x + w > static_cast<int>(LCD_WIDTH)) w = static_cast<int>(LCD_WIDTH) - x;
+    if (w <= 0 || h <= 0) return;
+    char blank[LCD_WIDTH + 1];
+    memset(blank, ' ', static_cast<size_t>(w));
+    blank[w] = 0;
+    gui_select_font(0);
+    // A line in one transfer: each character through the chip is costly.
+    for (int line = y; line < y + h && line < static_cast<int>(LCD_HEIGHT); ++line)
+        lcd_show_string(blank, static_cast<unsigned>(line), static_cast<s8>(x), 0);
 }
 
 void _GUI_Redraw(guiObject_t* obj) {

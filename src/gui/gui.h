@@ -340,6 +340,8 @@ void GUI_DrawXYGraph(guiObject_t* obj);
 
 // Within the toolkit.
 void gui_select_font(u8 font);  // 0 is the normal font
+// Blank cells in the normal font, clipped to the screen; nothing for an empty box.
+void gui_blank(int x, int y, int w, int h);
 // Text at a cell, a whole line of it in one chip transfer; newlines return to x.
 void gui_print(u16 x, u16 y, const char* str);
 void gui_clear_after_box(guiObject_t* obj, size_t size);

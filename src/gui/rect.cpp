@@ -19,8 +19,7 @@ void GUI_DrawRect(guiObject_t* obj) {
     if (rect->desc.style == LABEL_TRANSPARENT) {
         GUI_DrawBackground(box.x, box.y, box.width, box.height);
     } else {
-        gui_select_font(0);
-        LCD_FillRect(box.x, box.y, box.width, box.height, rect->desc.fill_color);
+        gui_blank(box.x, box.y, box.width, box.height);
     }
     if (rect->desc.style == LABEL_TRANSPARENT || rect->desc.fill_color != rect->desc.outline_color)
         LCD_DrawRect(box.x, box.y, box.width, box.height, rect->desc.outline_color);

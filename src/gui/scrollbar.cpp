@@ -30,8 +30,7 @@ void GUI_DrawScrollbar(guiObject_t* obj) {
     GUI_DrawBackground(box.x, box.y, box.width, box.height);
     LCD_DrawRect(box.x, box.y, box.width, box.height, Display.scrollbar.bg_color);
     const int top = box.y + (static_cast<int>(box.height) - kThumbLines) * scrollbar->cur_pos / (scrollbar->num_items - 1);
-    gui_select_font(0);
-    if (top >= 0) LCD_FillRect(box.x, static_cast<u16>(top), box.width, kThumbLines, 0xFFFF);
+    gui_blank(box.x, top, box.width, kThumbLines);
 }
 
 void GUI_SetScrollbar(guiScrollbar_t* scrollbar, u8 pos) {

@@ -54,9 +54,7 @@ void draw_points(const guiXYGraph_t* g, const guiBox& b) {
         const s32 right = px + 2 < b.x + b.width - 1 ? px + 2 : b.x + b.width - 1;
         const s32 bottom = py + 2 < b.y + b.height - 1 ? py + 2 : b.y + b.height - 1;
         if (right < left || bottom < top) continue;
-        gui_select_font(0);
-        LCD_FillRect(static_cast<u16>(left), static_cast<u16>(top), static_cast<u16>(right - left + 1),
-                     static_cast<u16>(bottom - top + 1), Display.xygraph.point_color);
+        gui_blank(left, top, right - left + 1, bottom - top + 1);
     }
 }
 }  // namespace
@@ -87,8 +85,7 @@ void GUI_DrawXYGraph(guiObject_t* obj) {
     auto* graph = reinterpret_cast<guiXYGraph_t*>(obj);
     const guiBox& b = obj->box;
     const disp_xygraph& look = Display.xygraph;
-    gui_select_font(0);
-    LCD_FillRect(b.x, b.y, b.width, b.height, look.bg_color);
+    gui_blank(b.x, b.y, b.width, b.height);
     draw_grid(graph, b);
     if (graph->CallBack && b.width) draw_curve(graph, b);
     draw_points(graph, b);
