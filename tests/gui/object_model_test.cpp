@@ -210,7 +210,8 @@ TEST_F(ObjectModel, ClosingADialogSelectsNoWidgetRemovedMeanwhile) {
     open_dialog(dtOk);
     GUI_RemoveObj(&last.header);
     EXPECT_EQ(previous_selected_obj, nullptr);
-    GUI_CreateLabelBox(&value_label, 1, 6, 8, 1, &Display.font[0], nullptr, pressed, "Again");
+    static guiLabel_t again;
+    GUI_CreateLabelBox(&again, 1, 10, 8, 1, &Display.font[0], nullptr, pressed, "Again");
     DialogClose(&dialog.header, 1);
     EXPECT_EQ(GUI_GetSelected(), nullptr);
     DialogClose(&dialog.header, 0);
