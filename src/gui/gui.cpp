@@ -155,10 +155,12 @@ void gui_blank(int x, int y, int w, int h) {
     char blank[LCD_WIDTH + 1];
     memset(blank, ' ', static_cast<size_t>(w));
     blank[w] = 0;
-    gui_select_font(0);
+    // Blanks in the normal font; the caller's font is kept for its text.
+    const unsigned font = LCD_SetFont(0);
     // A line in one transfer: each character through the chip is costly.
     for (int line = y; line < y + h && line < static_cast<int>(LCD_HEIGHT); ++line)
         lcd_show_string(blank, static_cast<unsigned>(line), static_cast<s8>(x), 0);
+    LCD_SetFont(font);
 }
 
 void _GUI_Redraw(guiObject_t* obj) {
