@@ -101,7 +101,7 @@ guiObject_t* GUI_GetPrevSelectable(guiObject_t* origObj) {
         for (obj = origObj->next; obj && obj != origObj; obj = obj->next)
             if (candidate(obj)) last = obj;
     }
-    if (!last) return origObj;
-    if (last->Type == Scrollable) return GUI_ScrollableGetPrevSelectable(as_scrollable(last), nullptr);
-    return last;
+    guiObject_t* const result = last ? last : origObj;
+    if (result && result->Type == Scrollable) return GUI_ScrollableGetPrevSelectable(as_scrollable(result), nullptr);
+    return result;
 }
