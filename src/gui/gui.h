@@ -7,6 +7,15 @@
 #include "common.h"
 #include "config/display.h"
 
+// The navigation keys in button masks.
+constexpr u32 KEY_LEFT = 1u << (BUT_LEFT - 1);
+constexpr u32 KEY_RIGHT = 1u << (BUT_RIGHT - 1);
+constexpr u32 KEY_DOWN = 1u << (BUT_DOWN - 1);
+constexpr u32 KEY_UP = 1u << (BUT_UP - 1);
+constexpr u32 KEY_ENTER = 1u << (BUT_ENTER - 1);
+constexpr u32 KEY_EXIT = 1u << (BUT_EXIT - 1);
+constexpr u32 KEY_NAVIGATION = 0x3F00;  // all six
+
 struct guiBox {
     u16 x, y, width, height;
 };

@@ -3,34 +3,27 @@
 #include "gui/gui.h"
 
 namespace {
-constexpr u32 kLeft = 1u << (BUT_LEFT - 1);
-constexpr u32 kRight = 1u << (BUT_RIGHT - 1);
-constexpr u32 kDown = 1u << (BUT_DOWN - 1);
-constexpr u32 kUp = 1u << (BUT_UP - 1);
-constexpr u32 kEnter = 1u << (BUT_ENTER - 1);
-constexpr u32 kExit = 1u << (BUT_EXIT - 1);
-constexpr u32 kNavigation = 0x3F00;
 constexpr unsigned kAllEvents = BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY;
 
 buttonAction button_action;
 buttonAction button_modalaction;
 
 void move_selection(u32 button) {
-    guiObject_t* const next = (button & kDown) || !objSELECTED ? GUI_GetNextSelectable(objSELECTED)
+    guiObject_t* const next = (button & KEY_DOWN) || !objSELECTED ? GUI_GetNextSelectable(objSELECTED)
                                                                : GUI_GetPrevSelectable(objSELECTED);
     if (next && next != objSELECTED) GUI_SetSelected(next);
 }
 
 unsigned handle_buttons(u32 button, unsigned flags, void*) {
     const unsigned modalActive = GUI_IsModal() ? 1 : 0;
-    if (button & (kLeft | kRight | kEnter)) {
+    if (button & (KEY_LEFT | KEY_RIGHT | KEY_ENTER)) {
         if (objSELECTED && GUI_ObjButton(objSELECTED, button, flags)) return 1;
         return modalActive;
     }
     if (flags & (BUTTON_RELEASE | BUTTON_LONGPRESS)) {
-        if (button & (kUp | kDown)) {
+        if (button & (KEY_UP | KEY_DOWN)) {
             move_selection(button);
-        } else if ((flags & BUTTON_RELEASE) && (button & kExit) && objSELECTED) {
+        } else if ((flags & BUTTON_RELEASE) && (button & KEY_EXIT) && objSELECTED) {
             if (objDIALOG)
                 DialogClose(objDIALOG, 0);
             else
@@ -38,15 +31,15 @@ unsigned handle_buttons(u32 button, unsigned flags, void*) {
         }
         return 1;
     }
-    if ((button & kExit) && !objSELECTED) return modalActive;
+    if ((button & KEY_EXIT) && !objSELECTED) return modalActive;
     return 1;  // so that its release comes back here
 }
 
 unsigned handle_modalbuttons(u32 button, unsigned flags, void*) {
     if (!(flags & (BUTTON_PRESS | BUTTON_LONGPRESS))) return 1;
-    if (button & kExit) {
+    if (button & KEY_EXIT) {
         objTOUCHED = objModalButton;
-    } else if (button & kEnter) {
+    } else if (button & KEY_ENTER) {
         objTOUCHED = objSELECTED ? objSELECTED : objModalButton;
     } else {
         return 0;  // UP and DOWN move between the dialog's buttons
@@ -63,7 +56,7 @@ s8 press_type_of(unsigned flags) {
 
 void GUI_HandleButtons(u8 enable) {
     if (enable)
-        BUTTON_RegisterCallback(&button_action, kNavigation, kAllEvents, handle_buttons, nullptr);
+        BUTTON_RegisterCallback(&button_action, KEY_NAVIGATION, kAllEvents, handle_buttons, nullptr);
     else
         BUTTON_UnregisterCallback(&button_action);
 }
@@ -84,7 +77,7 @@ u8 GUI_ObjButton(guiObject_t* obj, u32 button, unsigned flags) {
     case Button: break;
     default: return 0;
     }
-    if (!(button & kEnter)) return 0;
+    if (!(button & KEY_ENTER)) return 0;
     objTOUCHED = obj;
     u8 used = 1;
     if (obj->Type == Label)

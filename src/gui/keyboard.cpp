@@ -12,12 +12,6 @@
 namespace {
 enum : u8 { KEY_LAYOUT_SPECIAL = 1, KEY_LAYOUT_ALPHA = 2, KEY_DONE = 6, KEY_DELETE = 8, KEY_CAPS = 9 };
 enum : u8 { CAPS_ON = 0x01, HIGHLIGHT = 0x02 };
-constexpr u32 kLeft = 1u << (BUT_LEFT - 1);
-constexpr u32 kRight = 1u << (BUT_RIGHT - 1);
-constexpr u32 kDown = 1u << (BUT_DOWN - 1);
-constexpr u32 kUp = 1u << (BUT_UP - 1);
-constexpr u32 kEnter = 1u << (BUT_ENTER - 1);
-constexpr u32 kExit = 1u << (BUT_EXIT - 1);
 constexpr int kRows = 4;
 constexpr int kFirstLine = 5;
 
@@ -195,16 +189,16 @@ unsigned press_cb(u32 button, unsigned flags, void* data) {
     // A dialog over the keyboard owns the screen and the keys.
     if (objDIALOG) return 0;
     if (!(flags & (BUTTON_PRESS | BUTTON_LONGPRESS))) return 1;
-    if ((flags & BUTTON_LONGPRESS) && (button & kEnter) && kb->lastchar == KEY_DELETE) {
+    if ((flags & BUTTON_LONGPRESS) && (button & KEY_ENTER) && kb->lastchar == KEY_DELETE) {
         kb->text[0] = 0;
         draw_text(kb);
-    } else if (button & kExit) {
+    } else if (button & KEY_EXIT) {
         finish(kb, false);
-    } else if (button & (kLeft | kRight)) {
-        navigate_item(kb, (button & kRight) ? 1 : -1, 0);
-    } else if (button & (kUp | kDown)) {
-        navigate_item(kb, 0, (button & kDown) ? 1 : -1);
-    } else if (button & kEnter) {
+    } else if (button & (KEY_LEFT | KEY_RIGHT)) {
+        navigate_item(kb, (button & KEY_RIGHT) ? 1 : -1, 0);
+    } else if (button & (KEY_UP | KEY_DOWN)) {
+        navigate_item(kb, 0, (button & KEY_DOWN) ? 1 : -1);
+    } else if (button & KEY_ENTER) {
         press_enter(kb);
     }
     return 1;
@@ -225,7 +219,7 @@ guiObject_t* GUI_CreateKeyboard(guiKeyboard_t* keyboard, KeyboardType type, char
     keyboard->type = type;
     keyboard->max_size = max_size;
     keyboard->lastchar = static_cast<u8>(kLayouts[type][0][0]);
-    BUTTON_RegisterCallback(&keyboard->action, 0x3F00, BUTTON_PRESS | BUTTON_LONGPRESS | BUTTON_PRIORITY, press_cb,
+    BUTTON_RegisterCallback(&keyboard->action, KEY_NAVIGATION, BUTTON_PRESS | BUTTON_LONGPRESS | BUTTON_PRIORITY, press_cb,
                             keyboard);
     keyboard->CallBack = CallBack;
     keyboard->cb_data = cb_data;

@@ -9,9 +9,6 @@ namespace {
 enum : u8 { STATE_IDLE = 0, STATE_LEFT = 1, STATE_RIGHT = 2, STATE_ENTER = 4, STATE_LONGPRESS = 0x80 };
 enum : u8 { ENABLE_VALUE = 0x01, ENABLE_PRESS = 0x02 };
 
-constexpr u32 kLeft = 1u << (BUT_LEFT - 1);
-constexpr u32 kRight = 1u << (BUT_RIGHT - 1);
-constexpr u32 kEnter = 1u << (BUT_ENTER - 1);
 
 // The marks beside a selected select, by its enable bits (0 draws none).
 struct Edges {
@@ -136,11 +133,11 @@ void GUI_DrawTextSelect(guiObject_t* obj) {
 u8 GUI_PressTextSelect(guiObject_t* obj, u32 button, u8 press_type) {
     const guiBox& box = obj->box;
     touch point = {0, box.y, 0, 0};
-    if (button & kRight)
+    if (button & KEY_RIGHT)
         point.x = static_cast<u16>(box.x + box.width - 1);
-    else if (button & kLeft)
+    else if (button & KEY_LEFT)
         point.x = box.x;
-    else if (button & kEnter)
+    else if (button & KEY_ENTER)
         point.x = static_cast<u16>(box.x + box.width / 2);
     else
         return 0;

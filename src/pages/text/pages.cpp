@@ -14,9 +14,6 @@ struct _gui_objs gui_objs;
 struct pagemem pagemem;
 
 namespace {
-constexpr u32 kUp = 1u << (BUT_UP - 1);
-constexpr u32 kDown = 1u << (BUT_DOWN - 1);
-constexpr u32 kExit = 1u << (BUT_EXIT - 1);
 constexpr int kStackSize = 6;
 
 u8 cur_page;
@@ -51,7 +48,7 @@ void PAGE_Init(void) {
     page_scrollable = nullptr;
     page_stack = 0;
     GUI_RemoveAllObjects();
-    BUTTON_RegisterCallback(&button_action, 0x3F00, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY,
+    BUTTON_RegisterCallback(&button_action, KEY_NAVIGATION, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY,
                             action_cb, nullptr);
     PAGE_ChangeByID(PAGEID_SPLASH, 0);
 }
@@ -93,7 +90,7 @@ void PAGE_Pop(void) {
 }
 
 unsigned PAGE_DefaultButtonAction(u32 button, unsigned flags, void*) {
-    if (!(button & kExit)) return 0;
+    if (!(button & KEY_EXIT)) return 0;
     if (flags & BUTTON_LONGPRESS) {
         if (!change_refused()) page_stack = 0;
         PAGE_Pop();
@@ -181,11 +178,11 @@ void PAGE_ChangeQuick(int dir) {
 
 unsigned PAGE_QuickPage(u32 buttons, unsigned flags) {
     if (!(flags & BUTTON_LONGPRESS)) return 0;
-    if (buttons & kUp) {
+    if (buttons & KEY_UP) {
         PAGE_ChangeQuick(1);
         return 1;
     }
-    if (buttons & kDown) {
+    if (buttons & KEY_DOWN) {
         PAGE_ChangeQuick(-1);
         return 1;
     }

@@ -3,10 +3,9 @@
 #include "pages/text/pages.h"
 
 namespace {
-constexpr u32 kEnter = 1u << (BUT_ENTER - 1);
 
 unsigned main_action(u32 button, unsigned flags, void*) {
-    if ((button & kEnter) && (flags & BUTTON_PRESS)) PAGE_PushByID(PAGEID_MENU, 0);
+    if ((button & KEY_ENTER) && (flags & BUTTON_PRESS)) PAGE_PushByID(PAGEID_MENU, 0);
     return 1;
 }
 }  // namespace
