@@ -3,7 +3,6 @@
 #include "pages/text/pages.h"
 
 namespace {
-
 unsigned main_action(u32 button, unsigned flags, void*) {
     if ((button & KEY_ENTER) && (flags & BUTTON_PRESS)) PAGE_PushByID(PAGEID_MENU, 0);
     return 1;
