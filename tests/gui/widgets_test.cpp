@@ -188,6 +188,18 @@ TEST_F(Widgets, EachDrawingSelectsItsOwnFont) {
     EXPECT_FALSE(chip.double_height(5)) << "a blank fill";
 }
 
+TEST_F(Widgets, TrimsAndDialogFramesDrawInTheNormalFontWhateverCameBefore) {
+    static guiDialog_t dialog;
+    bar_value = 0;
+    GUI_CreateBarGraph(&bar, 0, 4, 11, 1, -100, 100, TRIM_HORIZONTAL, bar_cb, nullptr);
+    LCD_SetFont(2);
+    EXPECT_EQ(trim_line(4, 0, 11), "[====^====]");
+    LCD_SetFont(2);
+    GUI_CreateDialog(&dialog, 1, 1, 22, 10, nullptr, nullptr, [](u8, void*) {}, dtOk, const_cast<char*>("Hi"));
+    EXPECT_TRUE(qvtest::dialog_shows("Hi"));
+    for (int row = 0; row < 12; ++row) EXPECT_FALSE(board().display.double_height(row)) << "chip row " << row;
+}
+
 TEST_F(Widgets, BlankFillsClipToTheScreenAndIgnoreEmptySizes) {
     GUI_CreateLabelBox(&label, 0, 2, 24, 1, &plain(), nullptr, nullptr, "abcdefghijklmnopqrstuvwx");
     GUI_CreateLabelBox(&big, 0, 3, 24, 1, &plain(), nullptr, nullptr, "ABCDEFGHIJKLMNOPQRSTUVWX");
