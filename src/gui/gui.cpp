@@ -229,7 +229,9 @@ void GUI_GetSize(guiObject_t* obj, int* width, int* height) {
 
 void GUI_RemoveObj(guiObject_t* obj) {
     const u8 redraw_before = FullRedraw;
-    switch (obj->Type) {
+    // A record removed before keeps stale links: no clean-up to do for it.
+    const GUIType cleanup = (obj->flags & OBJ_IN_LIST) ? obj->Type : UnknownGUI;
+    switch (cleanup) {
     case Dialog: dialog_remove_cleanup(obj); break;
     case Keyboard: keyboard_remove_cleanup(obj); break;
     case Scrollbar: BUTTON_UnregisterCallback(&reinterpret_cast<guiScrollbar_t*>(obj)->action); break;
