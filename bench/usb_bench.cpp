@@ -33,15 +33,16 @@ struct Disk {
         MSC_Enable();
         sim::board().usb_host.plug(true);
         run_until([] { return sim::board().usb_host.ready(); });
+        // The listeners live as long as this MCU; the next power-on drops them.
         sim::Nvic& nvic = sim::mcu().nvic;
-        nvic.on_enter = [this](int vec) {
+        nvic.on_enter([this](int vec) {
             if (vec == kUsbVector) entered = sim::mcu().now();
-        };
-        nvic.on_return = [this](int vec) {
+        });
+        nvic.on_return([this](int vec) {
             if (vec == kUsbVector) longest = std::max(longest, sim::mcu().now() - entered);
-        };
+        });
     }
-    ~Disk() { sim::mcu().nvic.on_enter = sim::mcu().nvic.on_return = nullptr; }
+    ~Disk() { cm3_host_power_on(); }
 
     template <class F>
     static void run_until(F done) {

@@ -139,8 +139,11 @@ void attach_redir(Run& run, const std::string& socket) {
     }
 }
 
-void attach(Run& run) {
+void accept(Run& run) {
     if (const std::string* socket = run.value("--usb-redir")) attach_redir(run, *socket);
+}
+
+void attach(Run& run) {
     Output& out = run.output("--usb-log");
     if (!out.is_open()) return;
     sim::board().usb_host.log = [&out](const std::string& line) {
@@ -174,6 +177,7 @@ const bool registered = add_extension({
                  }}},
     .outputs = {"--usb-log"},
     .actions = {{"usb", parse_usb}},
+    .accept = accept,
     .attach = attach,
     .finish = finish,
     .panel = panel,

@@ -1,7 +1,3 @@
 #include "version.h"
 
-#ifndef QV_COMMIT
-#define QV_COMMIT "unknown"
-#endif
-
-const char QuorvanelVersion[] = "tazu-f7-v0.1.0-" QV_COMMIT;
+const char QuorvanelVersion[] = "tazuf7-text-v0.1.0-" QV_COMMIT;

@@ -16,7 +16,6 @@
 #include "pages/text/main_elements.h"
 #include "protocol/protocol.h"
 #include "remap_channels.h"
-#include "target/drivers/filesystems/file.h"
 #include "target/tx/tazu/common/ppmin.h"
 #include "timer.h"
 
@@ -98,28 +97,20 @@ u8 CONFIG_ReadModel(u8 model_num) {
 u8 CONFIG_WriteModel(u8 model_num) {
     char path[kPathLen];
     model_path(path, model_num);
-    tazu_FILE* f = tazu_fopen2(nullptr, path, "w");
-    if (!f) return 0;
     CONFIG_EnableLanguage(0);
-    ModelWriter w(f);
-    write_model(w);
-    w.flush();
-    fempty_tail(f);
+    const u8 saved = ini_save(path, write_model);
     CONFIG_EnableLanguage(1);
-    tazu_fclose(f);
-    return 1;
+    return saved;
 }
 
 u8 CONFIG_IsModelChanged(void) { return model_crc() != crc32; }
 
 u8 CONFIG_SaveModelIfNeeded(void) {
     const u32 crc = model_crc();
-    if (crc != crc32) {
-        // Stored first: a failed write is not retried until the model changes.
-        crc32 = crc;
-        CONFIG_WriteModel(Transmitter.current_model);
-    }
-    return 1;
+    if (crc == crc32) return 1;
+    // Stored first: a failed write is not retried until the model changes.
+    crc32 = crc;
+    return CONFIG_WriteModel(Transmitter.current_model);
 }
 
 void CONFIG_ResetModel(void) {

@@ -116,7 +116,7 @@ const char* box_source_name(char* str, unsigned src) {
     return INPUT_SourceNameReal(str, src > kBoxTelemetry + kBoxTelemetryIds ? src - kBoxSourceShift : 0);
 }
 
-void write_element(ModelWriter& w, const struct elem& e) {
+void write_element(IniWriter& w, const struct elem& e) {
     const unsigned type = ELEM_TYPE(e);
     const char* name = GetElemName(type);
     const int x = static_cast<int>(ELEM_X(e));
@@ -141,7 +141,7 @@ void write_element(ModelWriter& w, const struct elem& e) {
 }
 }  // namespace
 
-void write_layout(ModelWriter& w) {
+void write_layout(IniWriter& w) {
     w.line("[%s]\n", kLayoutSection);
     for (const struct elem& e : Model.pagecfg2.elem) {
         if (!ELEM_USED(e)) break;

@@ -123,7 +123,7 @@ TEST_F(Tx, AShorterRewriteLeavesNoOldLinesBehind) {
     load(old.c_str());
     EXPECT_EQ(Transmitter.volume, 3);
     Transmitter.volume = 7;
-    CONFIG_SaveTxIfNeeded();
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 1);
     const std::string text = vol_.type("tx.ini");
     EXPECT_EQ(text.find("volume=3"), std::string::npos);
     Transmitter.volume = 1;
@@ -147,14 +147,14 @@ TEST_F(Tx, SavingTwiceWithoutAChangeWritesOnce) {
 TEST_F(Tx, AnEmptyFileCannotBeWritten) {
     load("");
     Transmitter.contrast = 3;
-    CONFIG_SaveTxIfNeeded();
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 0) << "a failure the caller can show";
     EXPECT_EQ(vol_.type("tx.ini"), "");
 }
 
 TEST_F(Tx, AMissingFileIsNotCreated) {
     load(nullptr);
     Transmitter.contrast = 3;
-    CONFIG_SaveTxIfNeeded();
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 0);
     EXPECT_NE(vol_.mtool("mdir", "::tx.ini").status, 0);
     EXPECT_EQ(erases(), 0);
 }
