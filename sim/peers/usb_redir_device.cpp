@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "sim/peers/usb_redir.h"
+#include "sim/peers/usb_storage.h"
 
 namespace sim {
 namespace {
@@ -22,6 +23,13 @@ uint8_t redir_status(UsbReply r) {
 }
 
 SetupPacket get_descriptor(uint8_t type, uint16_t length) { return {0x80, 6, static_cast<uint16_t>(type << 8), 0, length}; }
+
+// The --usb-log line of a bulk transfer the client asked for.
+std::string bulk_line(bool in, int ep, const Transfer& t) {
+    if (t.reply == UsbReply::Stall) return std::string("stall on endpoint ") + (in ? "0x8" : "0x0") + std::to_string(ep);
+    if (auto wrapper = MassStorageHost::describe(t.data)) return *wrapper;
+    return std::string(in ? "data in " : "data out ") + std::to_string(t.data.size()) + " bytes";
+}
 
 }  // namespace
 
@@ -172,14 +180,16 @@ void UsbRedir::on_bulk(uint64_t id, const void* header, uint8_t* data, int len) 
     Job job;
     if (h.endpoint & 0x80) {
         job = [this, id, h, ep, length](std::function<void()> done) {
-            host_.bulk_in(ep, length, [this, id, h, done](Transfer t) {
+            host_.bulk_in(ep, length, [this, id, h, ep, done](Transfer t) {
+                host_.note(bulk_line(true, ep, t));
                 send_bulk(id, redir_status(t.reply), &h, t.data, static_cast<uint32_t>(t.data.size()));
                 done();
             });
         };
     } else {
         job = [this, id, h, ep, out](std::function<void()> done) {
-            host_.bulk_out(ep, out, [this, id, h, done](Transfer t) {
+            host_.bulk_out(ep, out, [this, id, h, ep, done](Transfer t) {
+                host_.note(bulk_line(false, ep, t));
                 send_bulk(id, redir_status(t.reply), &h, {}, static_cast<uint32_t>(t.data.size()));
                 done();
             });

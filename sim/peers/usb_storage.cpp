@@ -1,5 +1,6 @@
 #include "sim/peers/usb_storage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sim {
@@ -40,6 +41,21 @@ ScsiCommand with_cdb(std::initializer_list<uint8_t> cdb, uint32_t length) {
 }
 
 }  // namespace
+
+std::optional<std::string> MassStorageHost::describe(const Bytes& p) {
+    const uint32_t tag = p.size() >= 8 ? static_cast<uint32_t>(p[4] | p[5] << 8 | p[6] << 16 | p[7] << 24) : 0;
+    char line[64];
+    if (p.size() == 31 && p[0] == 'U' && p[1] == 'S' && p[2] == 'B' && p[3] == 'C') {
+        const uint32_t length = static_cast<uint32_t>(p[8] | p[9] << 8 | p[10] << 16 | p[11] << 24);
+        std::snprintf(line, sizeof line, "CBW tag=%u %s length=%u cdb=", tag, p[12] & 0x80 ? "in" : "out", length);
+        return line + hex(Bytes(p.begin() + 15, p.begin() + 15 + std::min<int>(p[14] & 0x1F, 16)));
+    }
+    if (is_status(p, tag)) {
+        std::snprintf(line, sizeof line, "CSW tag=%u status=%u", tag, p[12]);
+        return line;
+    }
+    return std::nullopt;
+}
 
 Bytes MassStorageHost::command_block(uint32_t tag, const ScsiCommand& c) {
     Bytes b(31, 0);
@@ -83,11 +99,10 @@ ScsiCommand MassStorageHost::write10(uint32_t lba, Bytes data, uint32_t block) {
 
 void MassStorageHost::command(ScsiCommand c, Done done) {
     const uint32_t tag = ++tag_;
-    char line[64];
-    std::snprintf(line, sizeof line, "CBW tag=%u %s length=%u cdb=", tag, c.to_host ? "in" : "out", c.length);
-    host_.note(line + hex(c.cdb));
     auto cmd = std::make_shared<ScsiCommand>(std::move(c));
-    host_.bulk_out(kEpOut, command_block(tag, *cmd), [this, cmd, tag, done](Transfer t) {
+    Bytes cbw = command_block(tag, *cmd);
+    host_.note(*describe(cbw));
+    host_.bulk_out(kEpOut, std::move(cbw), [this, cmd, tag, done](Transfer t) {
         if (t.reply == UsbReply::Stall) {
             host_.note("stall on the command block");
             return reset_recovery([done] { done(result(ScsiResult::Stalled)); });
@@ -118,7 +133,7 @@ void MassStorageHost::data_phase(const ScsiCommand& c, uint32_t tag, Done done) 
         if (in && is_status(t.data, tag)) {
             host_.note("status in place of data");
             const uint8_t status = t.data[12];
-            host_.note("CSW tag=" + std::to_string(tag) + " status=" + std::to_string(status));
+            host_.note(*describe(t.data));
             return done(result(status == 0 ? ScsiResult::Passed : ScsiResult::Failed, {}, status));
         }
         host_.note(std::string(in ? "data in " : "data out ") + std::to_string(t.data.size()) + " bytes");
@@ -143,7 +158,7 @@ void MassStorageHost::status_phase(uint32_t tag, Bytes data, bool retried, Done 
             });
         }
         const uint8_t status = t.data[12];
-        host_.note("CSW tag=" + std::to_string(tag) + " status=" + std::to_string(status));
+        host_.note(*describe(t.data));
         done(result(status == 0 ? ScsiResult::Passed : ScsiResult::Failed, std::move(data), status));
     });
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "sim/peers/usb_host.h"
@@ -48,6 +49,9 @@ class MassStorageHost {
     static ScsiCommand read10(uint32_t lba, uint16_t count, uint32_t block = 4096);
     static ScsiCommand write10(uint32_t lba, Bytes data, uint32_t block = 4096);
     static Bytes command_block(uint32_t tag, const ScsiCommand& c);
+    // "CBW tag=... cdb=..." or "CSW tag=... status=..." for a transport
+    // wrapper (the --usb-log line); nothing for other bytes.
+    static std::optional<std::string> describe(const Bytes& packet);
 
     // What an operating system asks of a new disk: INQUIRY, TEST UNIT
     // READY, READ CAPACITY, and block 0.

@@ -60,6 +60,8 @@ check "tx.ini reads as on the volume" has "GUEST: tx.ini $(mt "$default" tx.ini 
 check "models/model1.ini reads as on the volume" has "GUEST: model1.ini $(mt "$default" models/model1.ini | sum)"
 check "unmounted" has "GUEST: unmounted"
 check "fsck.fat finds the image clean" fsck.fat -n "$work/t.img"
+check "--usb-log has the guest's command blocks and statuses" grep -q "CBW tag=.* cdb=28 " "$work/usb.log"
+check "--usb-log has a status of each" grep -q "CSW tag=.* status=0" "$work/usb.log"
 written=$(sed -n 's/^GUEST: wrote //p' "$work/guest.log" | tr -d '\r')
 check "mtype reads guest.txt as the guest wrote it" test -n "$written" -a "$(mt "$work/t.img" guest.txt | sum)" = "$written"
 if [ $fail -ne 0 ]; then
