@@ -33,13 +33,28 @@ TEST(EmulatorUsb, AComputerProbesReadsAndWritesTheDisk) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
+// Outside USB mode the firmware never pulls up, and an unplugged cable
+// ends the work: what was queued is reported, not lost silently.
 TEST(EmulatorUsb, WorkWithoutADeviceIsReportedAtTheEnd) {
-    TempDir dir;
-    write_file(dir / "s.txt", "0.5 usb attach\n1 usb read 0 1 " + dir / "x.bin\n");
-    const qvtest::EmuRun res = run_emu("--headless --until 2 --script " + dir / "s.txt");
-    EXPECT_EQ(res.status, 0) << res.out;
-    EXPECT_NE(res.out.find("2 USB operation(s) not done when the run ended (no device on the bus)"), std::string::npos)
-        << res.out;
+    const struct {
+        const char* script;
+        const char* message;
+    } rows[] = {
+        {"0.5 usb attach\n1 usb read 0 1 X\n", "2 USB operation(s) not done when the run ended (no device on the bus)"},
+        {"0 press ENTER\n0.5 usb attach\n1 usb detach\n1.5 usb read 0 1 X\n",
+         "1 USB operation(s) not done when the run ended (no device on the bus)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.script);
+        TempDir dir;
+        std::string script = r.script;
+        script.replace(script.find('X'), 1, dir / "x.bin");
+        write_file(dir / "s.txt", script);
+        const qvtest::EmuRun res = run_emu("--headless --until 2 --script " + dir / "s.txt");
+        EXPECT_EQ(res.status, 0) << res.out;
+        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
+        EXPECT_EQ(read_file(dir / "x.bin"), "") << "no file for a read that did not run";
+    }
 }
 
 TEST(EmulatorUsb, BadArgumentsStopTheScriptBeforeTheRun) {

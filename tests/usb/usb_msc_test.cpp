@@ -183,7 +183,7 @@ TEST_F(UsbDisk, WritesOutsideTheDiskFailAndLeaveEveryBlockAlone) {
 
 TEST_F(UsbDisk, AWrittenBlockChangesThatBlockOnly) {
     const Bytes before = logical(0, kBlocks);
-    for (uint32_t block : {kBlocks - 1, 100u}) {
+    for (uint32_t block : {0u, kBlocks - 1}) {
         SCOPED_TRACE(block);
         const Bytes data = pattern(kBlock, block);
         EXPECT_TRUE(pc().scsi(MassStorageHost::write10(block, data)).passed());
@@ -191,7 +191,7 @@ TEST_F(UsbDisk, AWrittenBlockChangesThatBlockOnly) {
         EXPECT_EQ(pc().scsi(MassStorageHost::read10(block, 1)).data, data);
     }
     Bytes after = logical(0, kBlocks);
-    for (uint32_t block : {kBlocks - 1, 100u})
+    for (uint32_t block : {0u, kBlocks - 1})
         std::copy_n(before.begin() + block * kBlock, kBlock, after.begin() + block * kBlock);
     EXPECT_TRUE(after == before) << "every other block as it was";
 }
