@@ -75,7 +75,7 @@ void MSC_Enable(void) {
 
 void MSC_Disable(void) {
     USB_Disable();
-    usbd_disconnect(msc.usbd_dev, true);
+    if (msc.usbd_dev) usbd_disconnect(msc.usbd_dev, true);
     FS_Init();
     DATALOG_Init();
 }
