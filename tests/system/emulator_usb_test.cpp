@@ -86,3 +86,30 @@ TEST(EmulatorUsb, BadArgumentsStopTheScriptBeforeTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// --usb-redir takes a socket it can listen on, and the port from the script.
+TEST(EmulatorUsb, AUsbRedirSocketThatCannotBeHadIsRefusedByName) {
+    TempDir dir;
+    write_file(dir / "file", "x");
+    write_file(dir / "s.txt", "0.5 usb attach\n");
+    const struct {
+        std::string args;
+        int status;
+        const char* message;
+    } rows[] = {
+        {"--usb-redir " + dir / "no/such/sock", 1, "--usb-redir: cannot listen on"},
+        {"--usb-redir " + dir / "file", 1, "exists and is not a socket"},
+        {"--usb-redir " + dir / "sock --script " + dir / "s.txt", 2, "--usb-redir gives the USB port to a real computer"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.args);
+        const qvtest::EmuRun res = run_emu("--headless --until 1 " + r.args);
+        EXPECT_EQ(res.status, r.status) << res.out;
+        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
+    }
+    EXPECT_EQ(read_file(dir / "file"), "x") << "left alone";
+}
+
+}  // namespace
