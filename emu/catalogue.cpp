@@ -30,7 +30,7 @@ constexpr OptionDoc kOptions[] = {
      "a line per USB command block, data phase, status, stall and reset of the simulated computer"},
     {"--usb-redir", OptionDoc::Value, "SOCKET",
      "offer the USB device to a usbredir client (QEMU's usb-redir) on this unix socket; while it is connected virtual "
-     "time follows the wall clock; Ctrl-C is the power switch"},
+     "time follows the wall clock"},
     {"--help", OptionDoc::Flag, nullptr, "show this help"},
 };
 

@@ -3,10 +3,8 @@
 // detach` unplugs it, `usb read LBA COUNT FILE` and `usb write LBA FILE` move
 // blocks; `--usb-log` has a line per command block, data phase, status,
 // stall and reset. `--usb-redir SOCKET` offers the device to a real computer
-// through QEMU's usb-redir instead; Ctrl-C is then the power switch.
+// through QEMU's usb-redir instead.
 #include <strings.h>
-
-#include <csignal>
 
 #include <cmath>
 #include <cstdio>
@@ -24,10 +22,8 @@ namespace emu {
 namespace {
 
 constexpr uint32_t kBlock = 4096;
-constexpr sim::Time kSignalCheck = sim::ms(10);
 
 std::unique_ptr<sim::UsbRedir> g_redir;
-volatile std::sig_atomic_t g_interrupted = 0;
 constexpr double kMaxLba = 4294967295.0, kMaxCount = 65535;
 
 void report(const std::string& what, const std::string& why) {
@@ -116,31 +112,20 @@ Parsed parse_usb(const Args& args, const Options& opt) {
     return Parsed::fail("unknown usb action '" + args[0] + "' (one of attach detach read write)");
 }
 
-void watch_interrupt(Run& run) {
-    sim::mcu().sched.at(sim::mcu().now() + kSignalCheck, [&run] {
-        if (g_interrupted) {
-            g_interrupted = 0;
-            run.power_off();
-        }
-        watch_interrupt(run);
-    });
-}
-
 // The cable is in from the start: the computer sees the transmitter once
-// the firmware turns its pull-up on.
-void attach_redir(Run& run, const std::string& socket) {
-    g_redir = std::make_unique<sim::UsbRedir>(sim::mcu().sched, sim::board().usb_host);
-    if (auto e = g_redir->listen(socket)) sim::halt(1, *e);
-    g_redir->note = [](const std::string& line) { std::fprintf(stderr, "tazu-emu: %s\n", line.c_str()); };
-    sim::board().usb_host.plug(true);
-    if (run.options().headless) {
-        std::signal(SIGINT, [](int) { g_interrupted = 1; });
-        watch_interrupt(run);
-    }
-}
-
+// the firmware turns its pull-up on. The bridge is kept only once it
+// listens, and dropped while the board it hooks into is still there.
 void accept(Run& run) {
-    if (const std::string* socket = run.value("--usb-redir")) attach_redir(run, *socket);
+    const std::string* socket = run.value("--usb-redir");
+    if (!socket) return;
+    auto redir = std::make_unique<sim::UsbRedir>(sim::mcu().sched, sim::board().usb_host);
+    if (auto e = redir->listen(*socket)) {
+        redir.reset();
+        sim::halt(1, *e);
+    }
+    redir->note = [](const std::string& line) { std::fprintf(stderr, "tazu-emu: %s\n", line.c_str()); };
+    g_redir = std::move(redir);
+    sim::board().usb_host.plug(true);
 }
 
 void attach(Run& run) {

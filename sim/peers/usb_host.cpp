@@ -40,7 +40,9 @@ UsbHost::UsbHost(Scheduler& s, UsbController& c) : sched_(s), usb_(c) {
     };
 }
 
-UsbHost::~UsbHost() { usb_.on_ready = nullptr; }
+// The controller keeps its on_ready after this host is gone; nothing calls
+// it before the next power-on replaces both.
+UsbHost::~UsbHost() = default;
 
 void UsbHost::plug(bool in) {
     if (in == plugged_) return;
