@@ -1,6 +1,7 @@
 // The module port: --uart-log (USART1 line settings and DMA frames), --vcd
-// (the module-port pin, the SPI buses with their selects, the buzzer) and the
-// terminal UI's protocol-output lines (the PPM train on PA9 or the UART).
+// (the module-port pin, the SPI buses with their selects, the buzzer and
+// the vibration motor) and the terminal UI's protocol-output lines (the PPM
+// train on PA9 or the UART).
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -15,9 +16,9 @@
 namespace emu {
 namespace {
 
-enum : int { A = 0, B = 1 };
+enum : int { A = 0, B = 1, D = 3 };
 const std::vector<sim::Vcd::Pin> kVcdPins = {
-    {A, 9}, {B, 0}, {B, 2}, {A, 5}, {A, 6}, {A, 7}, {B, 13}, {B, 14}, {B, 15}, {A, 1},
+    {A, 9}, {B, 0}, {B, 2}, {A, 5}, {A, 6}, {A, 7}, {B, 13}, {B, 14}, {B, 15}, {A, 1}, {D, 2},
 };
 constexpr sim::Time kStale = sim::ms(100);
 

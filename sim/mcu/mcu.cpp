@@ -37,6 +37,8 @@ Mcu::Mcu()
     for (int i = 0; i < 5; ++i)
         gpio[i].listen([this, i](int pin, bool level) { exti.pin_changed(i, pin, level); });
     wire_module_port();
+    // PA1: the buzzer on TIM2 channel 2.
+    tim2.trace_output(1, [this](bool level) { gpio[0].set_af_level(1, level); });
 }
 
 void Mcu::wire_module_port() {

@@ -7,12 +7,8 @@
 struct PlaceholderLog {
     u32 page_tests;      // PAGE_Test calls
     u32 low_batt_dialogs;
-    u32 music_played[32];
     int gui_input_source;          // last GUI_HandleInput source
     u32 gui_inputs;                // GUI_HandleInput calls
-    unsigned sound_frequency;      // last SOUND_SetFrequency
-    unsigned sound_volume;
-    u32 beeps;                     // SOUND_StartWithoutVibrating calls
     // Pages: the dialogs the protocol manager opens.
     u32 warnings;
     char last_warning[TEMPSTRING_SIZE];
