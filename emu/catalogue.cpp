@@ -16,11 +16,11 @@ constexpr OptionDoc kOptions[] = {
      "turn the power switch off at this virtual time (normal shutdown follows)"},
     {"--script", OptionDoc::Value, "FILE", "scripted actions (see SCRIPT below)"},
     {"--screen", OptionDoc::Output, "FILE", "screen dumps: at each 'screen' action and when the run ends"},
-    {"--vcd", OptionDoc::Output, "FILE", "Value Change Dump of the module port, SPI buses and buzzer pins"},
+    {"--vcd", OptionDoc::Output, "FILE", "Value Change Dump of the module port, SPI buses, buzzer and vibration motor pins"},
     {"--uart-log", OptionDoc::Output, "FILE", "line settings and transmitted bytes of the module-port UART"},
     {"--radio-log", OptionDoc::Output, "FILE", "a line per radio packet on air"},
     {"--channels-log", OptionDoc::Output, "FILE", "a line per mixer pass: time in us and the 16 channel values"},
-    {"--audio", OptionDoc::Output, "FILE", "WAV recording of the buzzer"},
+    {"--audio", OptionDoc::Output, "FILE", "WAV recording of the buzzer pin PA1 (48 kHz, 16-bit mono)"},
     {"--help", OptionDoc::Flag, nullptr, "show this help"},
 };
 

@@ -60,6 +60,8 @@ void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
 void SOUND_StartWithoutVibrating(unsigned msec, u16 (*next_note_cb)(void)) {
     Callback = next_note_cb;
     CLOCK_SetMsecCallback(TIMER_SOUND, msec);
+    // The first tone starts at its own pitch, not at the end of the last period.
+    timer_generate_event(TIM2, TIM_EGR_UG);
     timer_enable_counter(TIM2);
 }
 
