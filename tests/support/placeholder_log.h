@@ -13,6 +13,7 @@ struct PlaceholderLog {
     u32 warnings;
     char last_warning[TEMPSTRING_SIZE];
     u32 safety_dialogs;
+    u32 telemetry_alarm_dialogs;
     u32 binding_dialogs;
     u32 binding_updates;
     u32 binding_closes;

@@ -33,6 +33,7 @@ void PAGE_ShowWarning(const char*, const char* str) {
     strlcpy(placeholder_log.last_warning, str, sizeof placeholder_log.last_warning);
 }
 void PAGE_ShowSafetyDialog(void) { ++placeholder_log.safety_dialogs; }
+void PAGE_ShowTelemetryAlarm(void) { ++placeholder_log.telemetry_alarm_dialogs; }
 void PAGE_ShowBindingDialog(u8 update) {
     ++placeholder_log.binding_dialogs;
     if (update) ++placeholder_log.binding_updates;

@@ -8,6 +8,7 @@ void PAGE_Test(void) {}
 void PAGE_ShowLowBattDialog(void) {}
 void PAGE_ShowWarning(const char*, const char*) {}
 void PAGE_ShowSafetyDialog(void) {}
+void PAGE_ShowTelemetryAlarm(void) {}
 void PAGE_ShowBindingDialog(u8) {}
 void PAGE_CloseBindingDialog(void) {}
 void PAGE_ShowModuleDialog(const char**) {}
