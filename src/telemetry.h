@@ -58,3 +58,10 @@ void TELEMETRY_MuteAlarm(void);
 void TELEMETRY_ResetAlarm(int i);
 int TELEMETRY_HasAlarm(int src);
 void TELEMETRY_ResetValues(void);
+// Texts (written into str, returned) and the alarm editor's limits of an id.
+const char* TELEMETRY_GetValueStr(char* str, int idx);
+const char* TELEMETRY_GetValueStrByValue(char* str, int idx, s32 value);
+// value with `decimals` places and a unit character (0: none), as 1.23V.
+const char* TELEMETRY_NumberStr(char* str, s32 value, u8 decimals, char unit);
+s32 TELEMETRY_GetMaxValue(int idx);
+s32 TELEMETRY_GetMinValue(int idx);

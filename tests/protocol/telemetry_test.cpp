@@ -179,3 +179,70 @@ TEST(TelemetryValues, GpsFieldsAreNotMissingMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TelemetryValues, NumberText) {
+    struct Row {
+        s32 value;
+        u8 decimals;
+        char unit;
+        const char* text;
+    } rows[] = {
+        {5, 2, 'V', "0.05V"}, {123, 2, 'V', "1.23V"}, {1234, 2, 'V', "12.3V"}, {12345, 2, 'V', "123V"},
+        {0, 2, 'V', "0V"},    {-5, 2, 'V', "-0.05V"}, {196, 1, 'A', "19.6A"}, {1234, 1, 'A', "123A"},
+        {42, 0, 0, "42"},     {-2147483647 - 1, 0, 0, "-2147483648"},
+    };
+    for (const Row& r : rows) {
+        char s[24];
+        EXPECT_STREQ(TELEMETRY_NumberStr(s, r.value, r.decimals, r.unit), r.text) << r.value;
+    }
+}
+
+TEST(TelemetryValues, TextsPerType) {
+    struct Row {
+        int type, idx;
+        u8 units;
+        s32 value;
+        const char* text;
+    } rows[] = {
+        {TELEM_TAZU, 4, 0, 0, "0C"},          {TELEM_TAZU, 4, 0, 45, "25C"},
+        {TELEM_TAZU, 4, TELEMUNIT_FAREN, 45, "77F"},
+        {TELEM_TAZU, 1, 0, 126, "12.6V"},     {TELEM_TAZU, 8, 0, 30600, "30600"},
+        {TELEM_DSM, 11, 0, 100, "19.6A"},     {TELEM_DSM, 11, 0, 32767, "6448A"},  // past 32 bits before the division
+        {TELEM_DSM, 11, 0, -32768, "-6448A"}, {TELEM_DSM, 13, 0, 1234, "123m"},
+        {TELEM_DSM, 13, TELEMUNIT_FEET, 100, "32.8'"}, {TELEM_DSM, 10, TELEMUNIT_FAREN, -40, "-40F"},
+        {TELEM_FRSKY, 2, 0, 1326, "13.2V"},   {TELEM_FRSKY, 5, 0, -90, "-90d"},
+        {TELEM_CRSF, 1, 0, 5, ""},
+        {TELEM_TAZU, TELEM_GPS_ALT, 0, -1500, "-1.500m"},
+        {TELEM_TAZU, TELEM_GPS_ALT, TELEMUNIT_FEET, 2000000000, " 6560000.000ft"},
+        {TELEM_TAZU, TELEM_GPS_SPEED, 0, 10000, "36.000km/h"},
+        {TELEM_TAZU, TELEM_GPS_SPEED, TELEMUNIT_FEET, 10000, "22.370mph"},
+        {TELEM_TAZU, TELEM_GPS_LAT, 0, -(51 * 3600 + 30 * 60 + 15) * 1000 - 250, "S  51\xc2\xb0 30' 15.250\""},
+        {TELEM_TAZU, TELEM_GPS_TIME, 0, (24 << 26) | (12 << 22) | (24 << 17) | (14 << 12) | (5 << 6) | 9,
+         "14:05:09 2024-12-24"},
+        {TELEM_TAZU, TELEM_GPS_HEADING, 0, 1234, "123"},
+    };
+    const u8 saved = Transmitter.telem;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.type << "/" << r.idx << " " << r.value);
+        TELEMETRY_SetType(r.type);
+        Transmitter.telem = r.units;
+        char s[40];
+        EXPECT_STREQ(TELEMETRY_GetValueStrByValue(s, r.idx, r.value), r.text);
+    }
+    Transmitter.telem = saved;
+}
+
+TEST(TelemetryValues, EditorLimits) {
+    TELEMETRY_SetType(TELEM_FRSKY);
+    EXPECT_EQ(TELEMETRY_GetMaxValue(5), -10);
+    EXPECT_EQ(TELEMETRY_GetMinValue(5), -200);
+    TELEMETRY_SetType(TELEM_DSM);
+    EXPECT_EQ(TELEMETRY_GetMaxValue(28), 250);
+    EXPECT_EQ(TELEMETRY_GetMinValue(11), -762);
+    TELEMETRY_SetType(TELEM_CRSF);
+    EXPECT_EQ(TELEMETRY_GetMaxValue(1), 0);
+}
+
+}  // namespace
