@@ -36,9 +36,7 @@ bool is_countdown(TimerType t) { return t == TIMER_COUNTDOWN || t == TIMER_COUNT
 // Output and virtual channels through their limits; inputs and the trainer
 // channels from the last mixer pass.
 s32 source_value(u8 src) {
-    const unsigned idx = src & SRC_INDEX_MASK;
-    const bool channel = idx > NUM_INPUTS && idx < NUM_INPUTS + 1 + NUM_OUT_CHANNELS + NUM_VIRT_CHANNELS;
-    const s32 v = channel ? MIXER_GetChannel(idx - (NUM_INPUTS + 1), APPLY_SAFETY) : MIXER_SourceValue(raw, idx);
+    const s32 v = MIXER_GetSourceVal(src & SRC_INDEX_MASK, APPLY_SAFETY);
     return (src & SRC_INVERT) ? -v : v;
 }
 

@@ -2,6 +2,7 @@
 #include "target/drivers/filesystems/file.h"
 
 #include "target/drivers/filesystems/petit_fat/diskio.h"
+#include "target/drivers/mcu/stm32/clock.h"
 
 namespace {
 
@@ -51,9 +52,11 @@ size_t tazu_fwrite(const void* ptr, size_t size, size_t n, tazu_FILE* f) {
 void tazu_setbuf(tazu_FILE*, char*) {}
 
 namespace {
-// Writing one zero byte at a sector start erases that sector.
+// Writing one zero byte at a sector start erases that sector. An erase
+// takes tens of milliseconds, so a large file would outlast the watchdog.
 void clear_sectors(tazu_FILE* f, s32 from, s32 size) {
     for (s32 p = from; p < size; p += static_cast<s32>(SECTOR_SIZE)) {
+        CLOCK_ResetWatchdog();
         if (_lseek_r(f, p, TAZU_SEEK_SET) != p) return;
         tazu_fputc(0, f);
     }
