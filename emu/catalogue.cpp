@@ -34,6 +34,9 @@ constexpr ActionDoc kActions[] = {
     {"power", "off|on", "the power switch"},
     {"ppm-in", "CENTRE_US,...|off", "a trainer PPM stream on the trainer port (22.5 ms frames), or none"},
     {"usb", "attach|detach", "a simulated computer on the USB port"},
+    {"fault", "hard|hang",
+     "a hard fault with a known frame, or thread mode stuck (the software watchdog fires); the crash record goes "
+     "to errors.txt and the run ends with status 1 at the hardware watchdog's reset"},
     {"screen", "", "append the screen to --screen"},
     {"log", "TEXT", "a marker line in every log"},
 };

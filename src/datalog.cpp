@@ -1,5 +1,4 @@
-// The data log: the model's item selection, the names of its items and
-// rates, and the writer that appends segments of records to datalog.bin.
+// The data log's writer: it appends segments of records to datalog.bin.
 // A record is built whole and written once; records follow the selection
 // their segment's header names, even after another model is loaded.
 #include "datalog.h"
@@ -15,8 +14,6 @@
 #include "timer.h"
 
 namespace {
-constexpr const char* kRateNames[DLOG_RATE_LAST] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
-constexpr const char* kGpsNames[] = {"GPS Coords", "GPS Alt.", "GPS Speed", "GPS Time"};
 constexpr u16 kRateMs[DLOG_RATE_LAST] = {1000, 5000, 10000, 30000, 60000};
 constexpr u8 kHeader0 = 0x05, kHeader1 = 0xF7, kRecord = 0xFF;
 constexpr int kHeaderSize = 3 + DATALOG_SOURCE_BYTES;
@@ -79,7 +76,7 @@ u16 size_of(const u8* source) {
 }
 
 void write_header(void) {
-    logged.rate = Model.datalog.rate < DLOG_RATE_LAST ? Model.datalog.rate : DLOG_RATE_1SEC;
+    logged.rate = Model.datalog.rate < DLOG_RATE_LAST ? Model.datalog.rate : u8{DLOG_RATE_1SEC};
     memcpy(logged.source, Model.datalog.source, sizeof logged.source);
     data_size = size_of(logged.source);
     u8 h[kHeaderSize] = {kHeader0, kHeader1, logged.rate};
@@ -132,25 +129,6 @@ s32 find_end(void) {
     return dlog_size;
 }
 }  // namespace
-
-void DATALOG_ApplyMask(unsigned item, int set) {
-    if (item >= DLOG_LAST) return;
-    const u8 bit = static_cast<u8>(1u << (item % 8));
-    if (set) Model.datalog.source[item / 8] |= bit;
-    else Model.datalog.source[item / 8] &= static_cast<u8>(~bit);
-}
-
-const char* DATALOG_Source(char* text, unsigned item) {
-    if (item >= DLOG_GPSLOC) return item < DLOG_LAST ? kGpsNames[item - DLOG_GPSLOC] : "";
-    if (item >= DLOG_INPUTS) return INPUT_SourceName(text, static_cast<u8>(item - DLOG_INPUTS + 1));
-    if (item >= DLOG_TELEMETRY) {
-        const char* name = TELEMETRY_Name(text, static_cast<int>(item - DLOG_TELEMETRY + 1));
-        return name ? name : "";
-    }
-    return TIMER_Name(text, item);
-}
-
-const char* DATALOG_RateString(unsigned index) { return index < DLOG_RATE_LAST ? kRateNames[index] : ""; }
 
 u16 DATALOG_GetSize(const u8* selection) { return size_of(selection); }
 

@@ -89,7 +89,7 @@ bool evaluate_alarm(TelemetryAlarm& a, u32 now) {
 
 void TELEMETRY_SetUpdated(int idx) {
     if (idx < 0 || idx >= 64) return;
-    Telemetry.updated[idx / 32] |= 1u << (idx % 32);
+    Telemetry.updated[idx / 32] = Telemetry.updated[idx / 32] | (1u << (idx % 32));
 }
 
 u32 TELEMETRY_IsUpdated(int val) {

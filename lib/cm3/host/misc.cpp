@@ -11,6 +11,7 @@ void iwdg_reset(void) { cm3host::access().iwdg.reload(); }
 
 void scb_set_vtor(uint32_t offset) { cm3host::access().vtor = offset; }
 void scb_set_sleeponexit(bool on) { cm3host::access().sleeponexit = on; }
+uint32_t scb_get_fault_register(scb_fault_register reg) { return cm3host::access().fault.status[reg]; }
 
 void desig_get_unique_id(uint32_t result[3]) {
     sim::Mcu& m = cm3host::access();
@@ -33,3 +34,6 @@ void cm_delay_loop(uint32_t passes) {
 
 uint32_t cm_get_msp(void) { return 0; }
 uintptr_t cm_code_address(uint32_t addr) { return addr; }
+
+uint32_t* cm_stack_top(void) { return sim::mcu().fault.top(); }
+uint32_t* cm_host_exception_frame(void) { return sim::mcu().fault.frame(); }

@@ -257,6 +257,13 @@ void SPIFlash_EraseSector(u32 address) {
     WriteFlashWriteDisable();
 }
 
+void SPIFlash_WaitIdle(void) {
+    CS_HI();
+    WaitForWriteComplete();
+    // Ends an auto-increment programming sequence that may still be open.
+    WriteFlashWriteDisable();
+}
+
 void SPIFlash_BlockWriteEnable(u8 enable) {
     command(SPIFLASH_SR_ENABLE);
     if (SPIFLASH_PROTECT_MASK) {
