@@ -54,12 +54,8 @@ class CrashLog : public qvtest::PoweredBoard {
         ASSERT_TRUE(volume_.put("other.txt", std::string(5000, 'o')));
         volume_.fit(id);
         PoweredBoard::SetUp();
-        PWR_Init();
-        CLOCK_Init();
+        ASSERT_TRUE(start_to_volume());
         UART_Initialize();
-        SPIFlash_Init();
-        SPIFlash_BlockWriteEnable(1);
-        ASSERT_TRUE(FS_Init());
         mcu().usart1.on_frame([this](sim::Time, const std::vector<uint8_t>& b) { uart_.append(b.begin(), b.end()); });
         CLOCK_StartWatchdog();
     }

@@ -44,11 +44,7 @@ class Datalog : public qvtest::PoweredBoard {
     void restart() {
         volume_.fit();
         PoweredBoard::SetUp();
-        PWR_Init();
-        CLOCK_Init();
-        SPIFlash_Init();
-        SPIFlash_BlockWriteEnable(1);
-        ASSERT_TRUE(FS_Init());
+        ASSERT_TRUE(start_to_volume());
         qvtest::clear_model();
         Model.datalog.enable = INP_GEAR1;
         raw[INP_GEAR1] = CHAN_MAX_VALUE;

@@ -39,10 +39,7 @@ class Buzzer : public qvtest::PoweredBoard {
         ASSERT_TRUE(volume_.copy_default());
         volume_.fit();
         PoweredBoard::SetUp();
-        PWR_Init();
-        CLOCK_Init();
-        SPIFlash_Init();
-        ASSERT_TRUE(FS_Init());
+        ASSERT_TRUE(start_to_volume());
         CONFIG_LoadTx();
         SOUND_Init();
         tones_.emplace();

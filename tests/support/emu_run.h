@@ -55,4 +55,18 @@ inline std::string read_file(const std::string& path) {
 
 inline void write_file(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// The output of a shell command (mtools' checks off, stderr dropped), for
+// reading and changing images with mtools.
+inline std::string mtools(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(("MTOOLS_SKIP_CHECK=1 " + cmd + " 2>/dev/null").c_str(), "r")) {
+        std::array<char, 4096> buf;
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+        pclose(p);
+    }
+    return out;
+}
+inline bool have_mtools() { return std::system("command -v mcopy >/dev/null 2>&1") == 0; }
+
 }  // namespace qvtest

@@ -13,26 +13,14 @@ using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
 using qvtest::write_file;
-
-bool have_mtools() { return std::system("command -v mcopy >/dev/null 2>&1") == 0; }
-
-std::string sh(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(("MTOOLS_SKIP_CHECK=1 " + cmd + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using qvtest::have_mtools;
 
 // The default volume with `name` holding `content`.
 std::string image_with(const TempDir& dir, const std::string& name, const std::string& content) {
     const std::string img = dir / "v.img";
-    sh("cp " + std::string(QV_DEFAULT_IMAGE) + " " + img);
+    qvtest::mtools("cp " + std::string(QV_DEFAULT_IMAGE) + " " + img);
     write_file(dir / "put", content);
-    sh("mcopy -o -i " + img + " " + dir / "put" + " ::" + name);
+    qvtest::mtools("mcopy -o -i " + img + " " + dir / "put" + " ::" + name);
     return img;
 }
 
@@ -55,7 +43,7 @@ TEST(EmulatorFault, RecordInErrorsTxtAndOnTheUart) {
             run_emu("--headless --image " + img + " --script " + dir / "s.txt" + " --uart-log " + dir / "u.log");
         EXPECT_EQ(res.status, 1) << res.out;
         EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
-        const std::string rec = sh("mtype -i " + img + " ::errors.txt");
+        const std::string rec = qvtest::mtools("mtype -i " + img + " ::errors.txt");
         EXPECT_EQ(rec.rfind(r.header, 0), 0u) << rec.substr(0, 200);
         EXPECT_NE(rec.find("\r\nBacktrace:\r\n"), std::string::npos);
         EXPECT_NE(rec.find("Done\r\n"), std::string::npos);
@@ -69,17 +57,17 @@ TEST(EmulatorDatalog, RecordsWhileTheSwitchIsOn) {
     if (!have_mtools()) GTEST_SKIP() << "mtools is not installed";
     TempDir dir;
     const std::string img = image_with(dir, "datalog.bin", std::string(4096, '\0'));
-    std::string model = sh("mtype -i " + img + " ::models/model1.ini");
+    std::string model = qvtest::mtools("mtype -i " + img + " ::models/model1.ini");
     const std::string off = "[datalog]\nswitch=None\nrate=1 sec\n";
     const size_t at = model.find(off);
     ASSERT_NE(at, std::string::npos) << model;
     model.replace(at, off.size(), "[datalog]\nswitch=GEAR1\nrate=1 sec\nsource=Timer1\n");
     write_file(dir / "model1.ini", model);
-    sh("mcopy -o -i " + img + " " + dir / "model1.ini" + " ::models/model1.ini");
+    qvtest::mtools("mcopy -o -i " + img + " " + dir / "model1.ini" + " ::models/model1.ini");
     write_file(dir / "s.txt", "1 switch GEAR 1\n4.5 switch GEAR 0\n");
     const qvtest::EmuRun res = run_emu("--headless --until 6 --image " + img + " --script " + dir / "s.txt");
     ASSERT_EQ(res.status, 0) << res.out;
-    const std::string log = sh("mtype -i " + img + " ::datalog.bin");
+    const std::string log = qvtest::mtools("mtype -i " + img + " ::datalog.bin");
     ASSERT_EQ(log.size(), 4096u);
     EXPECT_EQ(log.substr(0, 4), std::string("\x05\xf7\x00\x01", 4)) << "header: rate 1 s, Timer1";
     size_t records = 0;

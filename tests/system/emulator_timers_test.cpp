@@ -9,35 +9,22 @@
 
 namespace {
 
+using qvtest::mtools;
 using qvtest::run_emu;
 using qvtest::TempDir;
 
-std::string mtools(const std::string& args) {
-    const std::string cmd = "MTOOLS_SKIP_CHECK=1 " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 TEST(EmulatorTimers, PermanentTimerTotalIsSavedWithTheModel) {
-    if (std::system("command -v mcopy >/dev/null 2>&1")) GTEST_SKIP() << "mtools is not installed";
+    if (!qvtest::have_mtools()) GTEST_SKIP() << "mtools is not installed";
     TempDir dir;
     const std::string img = dir / "v.img";
-    ASSERT_EQ(std::system(("cp " + std::string(QV_DEFAULT_IMAGE) + " " + img).c_str()), 0);
+    mtools("cp " + std::string(QV_DEFAULT_IMAGE) + " " + img);
     std::string model = mtools("mtype -i " + img + " ::models/model1.ini");
     ASSERT_NE(model.find("[timer1]"), std::string::npos);
     // No start-up safety check: timers stand still while the protocol waits for it.
     if (const size_t at = model.find("[safety]\nTHR=min\n"); at != std::string::npos) model.erase(at, 17);
     model += "[timer2]\ntype=permanent\nsrc=GEAR1\nval=5000\n";
     qvtest::write_file(dir / "model1.ini", model);
-    ASSERT_EQ(std::system(("MTOOLS_SKIP_CHECK=1 mcopy -o -i " + img + " " + dir / "model1.ini" +
-                           " ::models/model1.ini").c_str()),
-              0);
+    mtools("mcopy -o -i " + img + " " + dir / "model1.ini" + " ::models/model1.ini");
     // GEAR1 on from 1 s to 3 s: two seconds more.
     qvtest::write_file(dir / "s.txt", "1 switch GEAR 1\n3 switch GEAR 0\n");
     const qvtest::EmuRun r = run_emu("--headless --until 4 --image " + img + " --script " + dir / "s.txt");
