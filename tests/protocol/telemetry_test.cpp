@@ -246,3 +246,16 @@ TEST(TelemetryValues, EditorLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TelemetryAlarms, ResetValuesAsksTheModuleAndBeeps) {
+    const u32 before = probe_calls[PROTOCMD_TELEMETRYRESET];
+    TELEMETRY_ResetValues();
+    EXPECT_EQ(probe_calls[PROTOCMD_TELEMETRYRESET], before + 1);
+    EXPECT_TRUE(qvtest::buzzer_now().on);
+    EXPECT_EQ(qvtest::buzzer_now().hz, 3951u);
+    EXPECT_EQ(msec_cbtime[TIMER_SOUND], msecs + 100);
+}
+
+}  // namespace
