@@ -37,7 +37,7 @@ u8 duration_of(const char* value) {
     return static_cast<u8>(d < 0 ? 0 : d > 255 ? 255 : d);
 }
 
-int ini_handler_cb(void* user, const char* section, const char* name, const char* value) {
+int sound_ini_pair(void* user, const char* section, const char* name, const char* value) {
     CLOCK_ResetWatchdog();
     const Music music = *static_cast<const Music*>(user);
     if (!ini_eq(section, kSections[music])) return 1;
@@ -95,7 +95,7 @@ int MUSIC_GetSound(Music music) {
     next_note = 1;
     Volume = level_for(100);
     if (music >= MUSIC_TOTAL) return -1;
-    return CONFIG_IniParse("media/sound.ini", ini_handler_cb, &music) ? -1 : 0;
+    return CONFIG_IniParse("media/sound.ini", sound_ini_pair, &music) ? -1 : 0;
 }
 
 void MUSIC_Play(Music music) {

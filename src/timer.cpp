@@ -101,9 +101,10 @@ void update_timer(unsigned i, s32 now, s32& factor) {
 }
 
 // The throttle is physical input 2 in modes 2 and 4, else 3; the elevator the other.
+bool throttle_on_input2(void) { return Transmitter.mode == MODE_2 || Transmitter.mode == MODE_4; }
+
 bool sticks_moved(s32 throttle) {
-    const bool mode24 = Transmitter.mode == MODE_2 || Transmitter.mode == MODE_4;
-    const s32 elevator = CHAN_ReadInput(mode24 ? INP_THROTTLE : INP_ELEVATOR);
+    const s32 elevator = CHAN_ReadInput(throttle_on_input2() ? INP_THROTTLE : INP_ELEVATOR);
     return magnitude(elevator) >= kActivity || magnitude(CHAN_ReadInput(INP_AILERON)) >= kActivity ||
            magnitude(throttle - power_throttle) >= kActivity || magnitude(CHAN_ReadInput(INP_RUDDER)) >= kActivity;
 }
@@ -154,8 +155,7 @@ void TIMER_Power(void) {
     const u32 now = CLOCK_getms();
     const u32 limit = Transmitter.power_alarm * 60000u;
     if (power_deadline == 0) power_deadline = now + limit;
-    const bool mode24 = Transmitter.mode == MODE_2 || Transmitter.mode == MODE_4;
-    const s32 throttle = magnitude(CHAN_ReadInput(mode24 ? INP_ELEVATOR : INP_THROTTLE));
+    const s32 throttle = magnitude(CHAN_ReadInput(throttle_on_input2() ? INP_ELEVATOR : INP_THROTTLE));
     if (sticks_moved(throttle) || ScanButtons()) {
         power_deadline = now + limit;
     } else if (static_cast<s32>(now - power_deadline) > 0) {
