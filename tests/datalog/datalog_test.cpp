@@ -112,6 +112,11 @@ TEST_F(Datalog, ContinuesAfterTheLastRecordOfTheLastRun) {
     log_for(100);
     EXPECT_EQ(file().substr(0, 22), old);
     EXPECT_EQ(file().substr(22, 16 + 1), header({}) + bytes({0xFF}));
+    // And the next run after this one.
+    restart();
+    EXPECT_EQ(DATALOG_Remaining(), 4096 - 39);
+    log_for(100);
+    EXPECT_EQ(file().substr(0, 39 + 17), old + header({}) + bytes({0xFF}) + header({}) + bytes({0xFF}));
 }
 
 TEST_F(Datalog, EndOfTheLogInFullEmptyAndCutFiles) {

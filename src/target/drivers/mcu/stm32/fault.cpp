@@ -27,6 +27,7 @@ u32 debug_addr;
 namespace {
 constexpr u32 kNoValue = 0xfabaceae;
 constexpr int kMaxBacktrace = 20;
+constexpr uintptr_t kRamBytes = 20 * 1024;
 constexpr int kLineSize = 72;         // the longest text (the version) and a value
 constexpr u32 kByteTimeoutUs = 1000;  // a character at the slowest rate in use, twice over
 
@@ -72,8 +73,12 @@ void write_registers(const u32* frame) {
 }
 
 // Every word on the stack, at every byte, that looks like a return address:
-// odd, in the first megabyte of flash.
+// odd, in the first megabyte of flash. The scan stays within one RAM's size
+// of sp, so a stack pointer that is off cannot walk it through other memory.
 void write_backtrace(const u32* sp, const u32* top) {
+    const uintptr_t from = reinterpret_cast<uintptr_t>(sp);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(top);
+    if (to < from || to - from > kRamBytes) return;
     int found = 0;
     for (const u8* p = reinterpret_cast<const u8*>(sp); p + 4 <= reinterpret_cast<const u8*>(top) && found < kMaxBacktrace;
          ++p) {
