@@ -94,6 +94,16 @@ TEST_F(Timers, EachCountdownSoundsItsOwnAlarm) {
     EXPECT_EQ(got[0].hz, ALARM2);
 }
 
+TEST_F(Timers, ProportionalCountdownReachesZeroAtItsSpeed) {
+    Transmitter.countdown_timer_settings = {};
+    use_timer(0, TIMER_COUNTDOWN_PROP, INP_THROTTLE, 2);
+    raw[INP_THROTTLE] = 5000;  // half speed: 2 s last 4 s
+    const std::vector<Event> got = run(5000);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].value, -50);
+    EXPECT_EQ(got[0].hz, ALARM1);
+}
+
 TEST_F(Timers, SwitchSourceRunsAStopwatch) {
     struct Row {
         u8 src;
