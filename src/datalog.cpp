@@ -135,8 +135,6 @@ u16 DATALOG_GetSize(const u8* selection) { return size_of(selection); }
 void DATALOG_Init(void) {
     need_header_update = 1;
     next_update = 0;
-    // A fresh mount: the volume may have changed since an earlier opening.
-    DatalogFAT = FATFS{};
     tazu_finit(&DatalogFAT, "datalog");
     fh = tazu_fopen2(&DatalogFAT, "datalog.bin", "r+");
     if (!fh) return;

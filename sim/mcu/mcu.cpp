@@ -103,9 +103,7 @@ void Mcu::hang_if_asked() {
 }
 
 void Mcu::raise_hard_fault(const std::vector<uint32_t>& stack) {
-    const size_t n = stack.size() < FaultState::kWords ? stack.size() : FaultState::kWords;
-    fault.frame_at = FaultState::kWords - n;
-    for (size_t i = 0; i < n; ++i) fault.stack[fault.frame_at + i] = stack[i];
+    fault.place(stack.data(), stack.size());
     nvic.pend(kVecHardFault);
 }
 
@@ -120,6 +118,8 @@ void Mcu::spend_serving(Time target) {
 }
 
 void Mcu::idle() {
+    // A processor fault's handler waits here for the reset, its record written.
+    if (in_hard_fault()) halt(1, fault_ + "; a crash record was written");
     const int vec = nvic.active_vector();
     if (vec == kVecHardFault || vec == kVecWatchdogTrap) fault_idle_vector_ = vec;
     if (nvic.dispatch_one()) {
@@ -138,6 +138,12 @@ void Mcu::idle() {
         }
         if (ran) return hang_if_asked();
     }
+}
+
+void Mcu::enter_hard_fault(std::string why) {
+    fault_ = std::move(why);
+    nvic.take_hard_fault();
+    halt(1, fault_ + " (the hard-fault handler returned)");
 }
 
 void Mcu::run_until(Time t) {

@@ -13,6 +13,7 @@
 #include "sim/mcu/dma.h"
 #include "sim/mcu/exti.h"
 #include "sim/mcu/gpio.h"
+#include "sim/mcu/itm.h"
 #include "sim/mcu/nvic.h"
 #include "sim/mcu/scheduler.h"
 #include "sim/mcu/spi.h"
@@ -72,6 +73,12 @@ struct FaultState {
     uint32_t stack[kWords] = {};
     size_t frame_at = kWords - 8;
     uint32_t* frame() { return stack + frame_at; }
+    // The frame and the stack above it (lowest word first), ending at the top.
+    void place(const uint32_t* words, size_t n) {
+        if (n > kWords) n = kWords;
+        frame_at = kWords - n;
+        for (size_t i = 0; i < n; ++i) stack[frame_at + i] = words[i];
+    }
     uint32_t* top() { return stack + kWords; }
 };
 
@@ -91,6 +98,7 @@ class Mcu {
     Spi spi2{*this, [this] { return apb1_hz; }};
     Iwdg iwdg{*this};
     Usart usart1{*this, 37, 4};
+    TracePort itm;
     uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
 
     // Clock tree (8 MHz HSI after reset).
@@ -120,6 +128,7 @@ class Mcu {
         preempt();  // a conversion's DMA may have raised an interrupt
     }
     // Wait for interrupt: jumps to the next event until an interrupt has run.
+    // In the hard-fault handler nothing can run any more, and the run ends.
     void idle();
     // A hard fault with this frame and stack above it (lowest word first).
     void raise_hard_fault(const std::vector<uint32_t>& stack);
@@ -128,6 +137,11 @@ class Mcu {
     // The fault vector (hard fault 3, watchdog trap 24) whose handler went
     // idle, its record written; 0 when none did.
     int fault_idle_vector() const { return fault_idle_vector_; }
+    // Runs the firmware's hard-fault handler; once it waits for the reset the
+    // run ends with `why`.
+    [[noreturn]] void enter_hard_fault(std::string why);
+    bool in_hard_fault() const { return nvic.current_level() < 0; }
+    const std::string& fault_reason() const { return fault_; }
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
     void run_until(Time t);
     // Paces virtual time against the wall clock in interactive runs.
@@ -155,6 +169,7 @@ class Mcu {
     bool tim1_ch2_ = false;
     bool hang_thread_ = false;
     int fault_idle_vector_ = 0;
+    std::string fault_;
 };
 
 namespace detail {

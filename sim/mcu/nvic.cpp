@@ -21,8 +21,17 @@ bool Nvic::dispatch_one() {
     if (table_ && table_[best]) table_[best]();
     active_.pop_back();
     active_vec_.pop_back();
-    if (on_return) on_return(best);
+    returns_(best);
     return true;
+}
+
+void Nvic::take_hard_fault() {
+    active_.push_back(-1);
+    active_vec_.push_back(kHardFault);
+    ++dispatches_[kHardFault];
+    if (table_ && table_[kHardFault]) table_[kHardFault]();
+    active_.pop_back();
+    active_vec_.pop_back();
 }
 
 }  // namespace sim

@@ -86,6 +86,7 @@ MODULE_ENTRY uintptr_t CRSF_Cmds(enum ProtoCmds cmd) {
     switch (cmd) {
     case PROTOCMD_INIT: initialize(); return 0;
     case PROTOCMD_DEINIT:
+        if (Model.ppmin_mode) return 0;  // the trainer input keeps the pin
         UART_Stop();
         UART_Initialize();
         return 0;

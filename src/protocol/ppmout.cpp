@@ -31,16 +31,29 @@ void write_defaults(void) {
     Model.proto_opts[PERIOD_PW] = 22500;
 }
 
+// A receiver must see the line go back between two pulses, and a rest long
+// enough to take for the frame's end: hand-edited options may offer neither.
+constexpr s32 kMinSpaceUs = 100;
+constexpr s32 kMinRestUs = 3000;
+
 u16 ppmout_cb(void) {
     // A model file may ask for more channels than a frame can hold.
     const int n = Model.num_channels > kMaxChannels ? kMaxChannels : Model.num_channels;
     const s32 delta = Model.proto_opts[DELTA_PW];
-    const s32 base = Model.proto_opts[CENTER_PW] + Model.proto_opts[NOTCH_PW] - 1;
-    for (int i = 0; i < n; ++i) pulses[i] = static_cast<u16>(Channels[i] * delta / 10000 + base);
+    const s32 notch = Model.proto_opts[NOTCH_PW];
+    const s32 centre = Model.proto_opts[CENTER_PW] + notch;
+    s32 used = 0;
+    for (int i = 0; i < n; ++i) {
+        s32 slot = Channels[i] * delta / 10000 + centre;
+        if (slot < notch + kMinSpaceUs) slot = notch + kMinSpaceUs;
+        pulses[i] = static_cast<u16>(slot - 1);
+        used += slot;
+    }
     pulses[n] = kFinalSlot;
-    PPM_Enable(static_cast<unsigned>(Model.proto_opts[NOTCH_PW]), pulses, static_cast<u8>(n + 1),
-               static_cast<u8>(Model.proto_opts[POLARITY]));
-    return static_cast<u16>(Model.proto_opts[PERIOD_PW]);
+    PPM_Enable(static_cast<unsigned>(notch), pulses, static_cast<u8>(n + 1), static_cast<u8>(Model.proto_opts[POLARITY]));
+    // Within the options' ranges this stays below 58 ms, inside the u16.
+    const s32 shortest = used + notch + kMinRestUs;
+    return static_cast<u16>(Model.proto_opts[PERIOD_PW] > shortest ? Model.proto_opts[PERIOD_PW] : shortest);
 }
 
 void initialize(void) {

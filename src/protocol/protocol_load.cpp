@@ -23,8 +23,9 @@ u32 address_word(const u8* symbol) { return static_cast<u32>(reinterpret_cast<ui
 
 uintptr_t forward(ProtoCmds cmd, uintptr_t fallback) { return module_matches() ? module_cmd(cmd) : fallback; }
 
-void show_mismatch(u32 expected, u32 found) {
-    tfp_sprintf(tempstring, "Protocol Mismatch:\n%08x\n%08x", expected, found);
+// `format` names the check; expected value first, the image's second.
+void show_mismatch(const char* format, u32 expected, u32 found) {
+    tfp_sprintf(tempstring, format, expected, found);
     PAGE_ShowWarning(nullptr, tempstring);
 }
 
@@ -50,18 +51,19 @@ bool read_image(const char* path, int no_dlg, u32* length) {
 }
 
 // The signature ties the image to the firmware's flash layout; the tag in its
-// last word ties it to the RAM layout, which the signature does not see.
+// last word ties it to the RAM layout, which the signature does not see. A
+// file cut short fails the second check, and its warning says which it was.
 bool image_fits_this_build(u32 length, int no_dlg) {
     const u32 signature = address_word(_data_loadaddr);
     if (loaded_protocol() != signature) {
-        if (!no_dlg) show_mismatch(signature, loaded_protocol());
+        if (!no_dlg) show_mismatch("Protocol Mismatch:\n%08x\n%08x", signature, loaded_protocol());
         return false;
     }
     const u32 tag = address_word(_ebss);
     u32 found = 0;
     if (length >= 2 * sizeof(u32)) memcpy(&found, load_area() + length - sizeof(u32), sizeof found);
     if (found != tag) {
-        if (!no_dlg) show_mismatch(tag, found);
+        if (!no_dlg) show_mismatch("Protocol Mismatch:\nRAM layout\n%08x\n%08x", tag, found);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "support/placeholder_log.h"
 #include "support/board.h"
 #include "support/buzzer.h"
+#include "support/screen.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/analog.h"
@@ -30,6 +31,7 @@ class Battery : public PoweredBoard {
         CLOCK_Init();
         SPIFlash_Init();
         SPIFlash_BlockWriteEnable(1);
+        qvtest::start_screen();
         ASSERT_TRUE(FS_Init());
         CONFIG_LoadTx();
         CHAN_Init();
@@ -102,8 +104,7 @@ TEST_F(Battery, CriticalSavesOnceLocksTheFlashAndRecoversWithHysteresis) {
     EXPECT_FALSE(CONFIG_IsModelChanged());
     ++Model.num_channels;
     EXPECT_NE(volume_.type("tx.ini").find("batt_alarm=7000\n"), std::string::npos) << "settings saved";
-    EXPECT_EQ(placeholder_log.page_tests, 1u);
-    EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
+    EXPECT_TRUE(qvtest::dialog_shows("Battery too low,\ncan't save!"));
     EXPECT_FALSE(flash_writable());
     EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, BATTERY_CRITICAL);
 

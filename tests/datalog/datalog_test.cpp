@@ -8,7 +8,6 @@
 #include "inputs.h"
 #include "mixer.h"
 #include "support/board.h"
-#include "support/cleared_model.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/mcu/stm32/clock.h"
@@ -45,7 +44,7 @@ class Datalog : public qvtest::PoweredBoard {
         volume_.fit();
         PoweredBoard::SetUp();
         ASSERT_TRUE(start_to_volume());
-        qvtest::clear_model();
+        clear_model(1);
         Model.datalog.enable = INP_GEAR1;
         raw[INP_GEAR1] = CHAN_MAX_VALUE;
         TIMER_Init();
@@ -154,7 +153,7 @@ TEST_F(Datalog, AModelChangeKeepsRecordsUnderTheirHeader) {
     select({0});
     log_for(1000);
     // Another model: its selection applies after the page asks for it.
-    qvtest::clear_model();
+    clear_model(1);
     Model.datalog.enable = INP_GEAR1;
     select({0, 1, 2});
     log_for(1000);

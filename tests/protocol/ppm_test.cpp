@@ -29,10 +29,7 @@ class Ppm : public qvtest::ProtocolFixture {
             if (pin == 9) edges.push_back({now(), level});
         });
     }
-    void TearDown() override {
-        PROTOCOL_DeInit();
-        ProtocolFixture::TearDown();
-    }
+    void TearDown() override { PROTOCOL_DeInit(); }
     void set_options(s16 center, s16 delta, s16 notch, s16 period, s16 polarity) {
         const s16 opts[] = {center, delta, notch, period, polarity};
         for (int i = 0; i < 5; ++i) Model.proto_opts[i] = opts[i];
@@ -107,12 +104,57 @@ TEST_F(Ppm, SlotWidthsAndFramePeriodFromThePin) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(us_between(starts[i], starts[i + 1]), expected[i], 1.0) << i;
         EXPECT_NEAR(us_between(starts[0], starts[4]), 22500.0, 0.001);
         // Each pulse is the notch long; the line rests inactive in between.
-        for (const Edge& e : edges)
-            if (e.t > starts[0] && e.t < starts[1] && e.level != r.active_high)
+        for (const Edge& e : edges) {
+            if (e.t > starts[0] && e.t < starts[1] && e.level != r.active_high) {
                 EXPECT_NEAR(us_between(starts[0], e.t), 400.0, 1.0);
+            }
+        }
         EXPECT_EQ(mcu().gpio[0].level(9), !r.active_high);
         EXPECT_EQ(dispatches(16 + 13), 0u) << "no interrupt per slot or per frame";
         PROTOCOL_DeInit();
+    }
+}
+
+// Options edited by hand can ask for slots shorter than their pulse, or for
+// more channels than the frame holds: every slot stays its pulse plus 100 us
+// or more (a receiver must see the line go back between two pulses), and the
+// frame grows so that the line rests at least 3 ms after the last pulse.
+TEST_F(Ppm, SlotsAndFrameStayReadableWhateverTheOptions) {
+    struct Row {
+        const char* name;
+        s16 center, delta, notch, period;
+        u8 channels;
+        s32 percent;
+        double slot_us, frame_us;
+    } rows[] = {
+        {"as set", 1100, 400, 400, 22500, 8, 0, 1500, 22500},
+        {"slot shorter than its pulse", 1000, 700, 100, 22500, 8, -150, 200, 22500},
+        {"wide pulse", 1000, 700, 500, 22500, 4, -150, 600, 22500},
+        {"16 channels at the defaults", 1100, 400, 400, 22500, 16, 0, 1500, 16 * 1500 + 400 + 3000},
+        {"16 channels at full travel", 1100, 400, 400, 22500, 16, 100, 1900, 16 * 1900 + 400 + 3000},
+        {"rest of exactly 3 ms", 1000, 100, 200, 10400, 6, 0, 1200, 10400},
+        {"rest 1 us short of 3 ms", 1000, 100, 200, 10399, 6, 0, 1200, 10400},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        edges.clear();
+        set_options(r.center, r.delta, r.notch, r.period, 1);
+        Model.num_channels = r.channels;
+        for (s32& c : Channels) c = r.percent * 100;
+        const sim::Time start = now();
+        PROTOCOL_Init(1);
+        run_for(sim::ms(120));
+        PROTOCOL_DeInit();
+        // A frame starts after the rest, the one slot of 3 ms and more.
+        const std::vector<sim::Time> starts = pulse_starts(true, start);
+        size_t f = 1;
+        while (f < starts.size() && us_between(starts[f - 1], starts[f]) < 3000) ++f;
+        const size_t pulses = r.channels + 1u;
+        ASSERT_GE(starts.size(), f + 2 * pulses);
+        for (size_t i = f; i < f + r.channels; ++i)
+            EXPECT_NEAR(us_between(starts[i], starts[i + 1]), r.slot_us, 1.0) << i - f;
+        // To the 72 MHz clock that starts the frame.
+        EXPECT_NEAR(us_between(starts[f], starts[f + pulses]), r.frame_us, 0.02);
     }
 }
 

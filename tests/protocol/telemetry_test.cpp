@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "music.h"
+#include "pages/text/pages.h"
 #include "protocol/probe.h"
 #include "protocol/protocol_fixture.h"
 #include "support/buzzer.h"
@@ -15,7 +16,7 @@ namespace {
 using qvtest::module_image;
 
 // telem_alarm1 c1, telem_alarm2 d1, ..., telem_alarm4 f1.
-constexpr const char* kTunes = "[telem_alarm1]\nc1=50\n[telem_alarm2]\nd1=50\n[telem_alarm4]\nf1=50\n";
+constexpr const char* kTunes = "[telem_alarm1]\nc1=50\n[telem_alarm2]\nd1=50\n[telem_alarm3]\ne1=50\n[telem_alarm4]\nf1=50\n";
 enum : unsigned { ALARM1 = 524, ALARM2 = 588, ALARM4 = 698 };
 
 class TelemetryAlarms : public qvtest::ProtocolFixture {
@@ -34,11 +35,6 @@ class TelemetryAlarms : public qvtest::ProtocolFixture {
         std::memset(&Telemetry, 0, sizeof Telemetry);
         TELEMETRY_SetType(TELEM_TAZU);
         Transmitter.telem_alert_interval = 10;
-        // The engine's times (next tune, next sweep) carry on from the last
-        // test: each test starts well past them.
-        static u32 start = 0;
-        start += 1000000;
-        msecs = start;
     }
     struct Tune {
         u32 at;  // ms since the run began
@@ -128,10 +124,16 @@ TEST_F(TelemetryAlarms, TwoAlarmsShareOneTunePerInterval) {
     for (const Tune& tune : t) EXPECT_TRUE(tune.hz == ALARM1 || tune.hz == ALARM2) << tune.hz;
 }
 
-TEST_F(TelemetryAlarms, LaterAlarmsOpenTheDialog) {
+TEST_F(TelemetryAlarms, OnlyTheLaterAlarmsStepBackAPage) {
+    PAGE_PushByID(PAGEID_MENU, 0);
+    watch(2, 0, 100, 0);
+    ASSERT_EQ(run(1000, 150).size(), 1u);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MENU);
+    Model.alarms[2] = {};
+    msecs = msecs + 20000;  // clear of the shared interval
     watch(3, 0, 100, 0);
     ASSERT_EQ(run(1000, 150).size(), 1u);
-    EXPECT_EQ(placeholder_log.telemetry_alarm_dialogs, 1u);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
 }
 
 TEST_F(TelemetryAlarms, WithTelemetryOffNothingIsEvaluatedOrSwept) {

@@ -14,6 +14,7 @@
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
+#include "target/tx/tazu/common/ppmin.h"
 
 namespace {
 
@@ -46,9 +47,6 @@ class WiredModules : public qvtest::PoweredBoard {
         QV_REQUIRE_TOOLS();
         ASSERT_TRUE(files.make_blank());
         PoweredBoard::SetUp();
-        std::memset(&Model, 0, sizeof Model);
-        proto_state = 0;
-        busy = 0;
         PWR_Init();
         CLOCK_Init();
         SPIFlash_Init();
@@ -89,7 +87,9 @@ TEST_F(WiredModules, EachImageSendsItsFramesFromTheMixer) {
         for (size_t i = 0; i < frames.size(); ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(frames[i].bytes.size(), img.frame_len);
-            if (i) EXPECT_EQ(frames[i].start - frames[i - 1].start, img.period);
+            if (i) {
+                EXPECT_EQ(frames[i].start - frames[i - 1].start, img.period);
+            }
             const auto d = sim::decode_wired_frame(frames[i].bytes);
             ASSERT_TRUE(d);
             EXPECT_EQ(std::vector<int>(d->values.begin(), d->values.begin() + 3), img.first3);
@@ -131,14 +131,29 @@ TEST_F(WiredModules, StopGivesThePortBackAtItsDefaults) {
     }
 }
 
-TEST_F(WiredModules, TrainerInputModeKeepsEveryImageOffThePort) {
+// Loading a trainer model starts the PPM input before the protocol, and the
+// protocol's start begins with a stop: neither may take PA9 from the trainer.
+TEST_F(WiredModules, TrainerInputKeepsThePinWhileEveryImageStartsAndStops) {
+    Model.ppmin_centerpw = 1500;
+    Model.ppmin_deltapw = 400;
+    board().trainer.set_channels({1900, 1100, 1500});
     for (const Image& img : kImages) {
         SCOPED_TRACE(img.name);
         use(img);
         Model.ppmin_mode = PPM_IN_TRAIN1;
+        PPMin_Start();
         PROTOCOL_Init(1);
-        run_for(sim::ms(30));
+        run_for(sim::ms(100));
+        PROTOCOL_DeInit();
+        run_for(sim::ms(100));
         EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(UART_IsEnabled(), 0);
+        EXPECT_EQ(mcu().gpio[0].kind(9), sim::GpioPort::Kind::Floating);
+        EXPECT_EQ(ppmSync, 1);
+        EXPECT_EQ(ppmChannels[0], 10000);
+        EXPECT_EQ(ppmChannels[1], -10000);
+        PPMin_Stop();
+        Model.ppmin_mode = PPM_IN_OFF;
     }
 }
 

@@ -18,11 +18,7 @@ using qvtest::write_file;
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 TEST(EmulatorScript, BadScriptsExitTwoNamingTheLineBeforeAnythingRuns) {
-    struct Row {
-        const char* name;
-        const char* script;
-        const char* message;
-    } rows[] = {
+    const qvtest::RefusedScript rows[] = {
         {"unknown action", "0.5 log ok\n1 jump high\n", "line 2: unknown action 'jump'"},
         {"time going backwards", "# start\n2 log a\n\n1.5 log b\n", "line 4: time 1.5 goes backwards"},
         {"relative time is fine, absolute before it is not", "1 log a\n+1 log b\n1.5 log c\n",
@@ -43,17 +39,8 @@ TEST(EmulatorScript, BadScriptsExitTwoNamingTheLineBeforeAnythingRuns) {
         {"stick percent not a number", "1 stick LEFT_V up\n", "line 1: stick: PERCENT 'up' is not a number"},
         {"battery", "1 battery -5\n", "line 1: battery: MILLIVOLTS -5 is out of range"},
     };
+    qvtest::expect_refused(rows);
     TempDir dir;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        write_file(dir / "bad.txt", r.script);
-        const EmuRun res =
-            run_emu("--headless --until 1 --screen " + dir / "screen.txt" + " --script " + dir / "bad.txt");
-        EXPECT_EQ(res.status, 2);
-        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
-        EXPECT_EQ(res.out.find("power off"), std::string::npos) << "the run must not start";
-        EXPECT_FALSE(exists(dir / "screen.txt")) << "nothing may be written";
-    }
     write_file(dir / "bad.txt", "1 screen\n");
     const EmuRun res = run_emu("--headless --until 1 --script " + dir / "bad.txt");
     EXPECT_EQ(res.status, 2);
@@ -101,6 +88,7 @@ TEST(EmulatorScript, ScreenAndLogActionsWriteAtTheirTimes) {
     TempDir dir;
     write_file(dir / "s.txt",
                "# two dumps and a marker; names in any case\n"
+               "0 stick LEFT_V 0   # the throttle centred: the safety dialog holds the start\n"
                "0.25 SCREEN   # first\n"
                "+0.5 Log hello   world\n"
                "\n"
@@ -108,9 +96,11 @@ TEST(EmulatorScript, ScreenAndLogActionsWriteAtTheirTimes) {
     const EmuRun res = run_emu("--headless --until 2 --screen " + dir / "screen.txt" + " --script " + dir / "s.txt");
     ASSERT_EQ(res.status, 0) << res.out;
     const std::string screen = read_file(dir / "screen.txt");
-    const std::string blank(24, ' ');
-    std::string dump;
-    for (int i = 0; i < 12; ++i) dump += blank + "\n";
+    // Nothing moves on the screen in between: the safety dialog holds the start.
+    ASSERT_GT(screen.size(), 8u + 12 * 25);
+    const std::string dump = screen.substr(8, 12 * 25);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(dump[static_cast<size_t>(i) * 25 + 24], '\n') << "line " << i;
+    EXPECT_NE(dump.find("THR is 0%,"), std::string::npos) << dump;
     // The last dump is at power-off, whose moment depends on how long start-up took.
     const size_t at = res.out.find("power off at ");
     ASSERT_NE(at, std::string::npos) << res.out;
@@ -149,7 +139,7 @@ TEST(EmulatorScript, WithoutATerminalTheUiRefusesAndWritesNothing) {
 TEST(EmulatorScript, UnreadableScriptExitsTwo) {
     const EmuRun res = run_emu("--headless --script /nonexistent/script.txt");
     EXPECT_EQ(res.status, 2);
-    EXPECT_NE(res.out.find("--script: cannot read"), std::string::npos) << res.out;
+    EXPECT_NE(res.out.find("--script /nonexistent/script.txt: cannot read"), std::string::npos) << res.out;
 }
 
 TEST(EmulatorScript, SameHeadlessRunTwiceWritesTheSameBytes) {

@@ -25,7 +25,7 @@ TEST_F(PpmPath, StickPositionReachesThePin) {
     board().set_stick(sim::Stick::LeftV, -100);  // the model's safety wants the throttle low
     boot_until(sim::ms(1000));
     EXPECT_STREQ(Model.name, "Plane PPM");
-    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     std::vector<sim::Time> frame;
     for (sim::Time t : pulse_starts)
         if (t > sim::ms(600) && t < sim::ms(900)) frame.push_back(t);
@@ -34,8 +34,8 @@ TEST_F(PpmPath, StickPositionReachesThePin) {
     size_t first = 1;
     while (first < frame.size() && frame[first] - frame[first - 1] < sim::us(5000)) ++first;
     ASSERT_LT(first + 7, frame.size());
-    // Centre 1500 + notch 400, 500 a full stick: aileron, elevator, throttle, rudder.
-    const double expected_us[] = {2400, 1900, 1400, 1900};
+    // 1500 us at centre, 500 a full stick: aileron, elevator, throttle, rudder.
+    const double expected_us[] = {2000, 1500, 1000, 1500};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR((frame[first + i + 1] - frame[first + i]) / 1000.0, expected_us[i], 1.0) << "slot " << i;
     // Six channel slots and the final one make the frame.

@@ -32,6 +32,7 @@ void cm_delay_loop(uint32_t passes) {
     m.spend(static_cast<sim::Time>(passes) * 3 * 1000000000ull / m.sysclk_hz);
 }
 
+// The fault entries read the simulated fault stack (cm_host_exception_frame).
 uint32_t cm_get_msp(void) { return 0; }
 uintptr_t cm_code_address(uint32_t addr) { return addr; }
 

@@ -29,7 +29,9 @@ uintptr_t SERIAL_PeriodicCmds(const PeriodicSerial* m, ProtoCmds cmd) {
         CLOCK_StopTimer();
         if (!Model.ppmin_mode) initialize(m);  // else the trainer input owns the port
         return 0;
-    case PROTOCMD_DEINIT: UART_Initialize(); return 0;
+    case PROTOCMD_DEINIT:
+        if (!Model.ppmin_mode) UART_Initialize();  // else the trainer input keeps the pin
+        return 0;
     case PROTOCMD_CHECK_AUTOBIND: return 1;
     case PROTOCMD_NUMCHAN: return 16;
     case PROTOCMD_DEFAULT_NUMCHAN: return 8;
