@@ -32,7 +32,6 @@ class TelemetryAlarms : public qvtest::ProtocolFixture {
         Model.protocol = PROTOCOL_PPM;
         PROTOCOL_Load(1);
         probe_answers[PROTOCMD_TELEMETRYSTATE] = PROTO_TELEM_ON;
-        std::memset(&Telemetry, 0, sizeof Telemetry);
         TELEMETRY_SetType(TELEM_TAZU);
         Transmitter.telem_alert_interval = 10;
     }
