@@ -2,11 +2,13 @@
 // outputs, boot the firmware over the simulated transmitter, report the end.
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app.h"
+#include "arm_run.h"
 #include "cm3/host.h"
 #include "extension.h"
 #include "options.h"
@@ -47,13 +49,16 @@ void schedule(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
 // how the run ended.
 sim::Halt boot(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
     try {
-        cm3_host_power_on();
+        if (run.arm) sim::power_on();
+        else cm3_host_power_on();
+        if (run.arm) run.arm->power_on();
         for (int i = 0; i < 3; ++i) sim::mcu().uid[i] = run.options().uid[i];
         for (const emu::Extension& e : emu::extensions())
             if (e.attach) e.attach(run);
         schedule(run, steps);
         if (!run.options().headless)
             if (auto e = emu::tui::start(run)) return {1, *e};
+        if (run.arm) run.arm->run();
         sim::run_trapping_faults([] { tazu_firmware_main(); });
         return {1, "firmware fault: main returned"};
     } catch (const sim::Halt& h) {
@@ -74,7 +79,11 @@ int emu::app_main(const std::vector<std::string>& args) {
     if (auto e = load_script(opt, steps)) return bad_usage(*e);
     if (!opt.headless)
         if (auto e = emu::tui::check_terminal()) return bad_usage(*e);
+    std::unique_ptr<emu::ArmRun> arm;
+    if (const std::string* elf = opt.value("--arm"))
+        if (auto e = emu::ArmRun::load(*elf, arm)) return bad_usage(*e);
     emu::Run run(opt);
+    run.arm = arm.get();
     if (auto e = run.open_outputs()) return bad_usage(*e);
 
     const sim::Halt end = boot(run, steps);
@@ -83,6 +92,7 @@ int emu::app_main(const std::vector<std::string>& args) {
         if (e.finish) e.finish(run);
     run.close_outputs();
     const std::string at = emu::seconds_text(sim::mcu().now());
+    if (arm && opt.value("--cpu-report")) arm->report(stdout);
     if (end.status == 0) std::printf("tazu-emu: power off at %s s\n", at.c_str());
     else std::fprintf(stderr, "tazu-emu: %s (at %s s)\n", end.why.c_str(), at.c_str());
     return end.status;

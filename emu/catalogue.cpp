@@ -25,6 +25,11 @@ constexpr OptionDoc kOptions[] = {
     {"--radio-log", OptionDoc::Output, "FILE", "a line per radio packet on air"},
     {"--channels-log", OptionDoc::Output, "FILE", "a line per mixer pass: time in us and the 16 channel values"},
     {"--audio", OptionDoc::Output, "FILE", "WAV recording of the buzzer"},
+    {"--arm", OptionDoc::Value, "FIRMWARE.ELF",
+     "run this ARM firmware image on an emulated Cortex-M3 instead of the host build; the default volume is then "
+     "the ARM build's fs/default.img beside the image's folder"},
+    {"--cpu-report", OptionDoc::Flag, nullptr,
+     "with --arm: at the end, each interrupt's and the main loop's share of the CPU and the time asleep"},
     {"--help", OptionDoc::Flag, nullptr, "show this help"},
 };
 

@@ -1,5 +1,9 @@
 // The channel log (--channels-log): after every mixer pass, the virtual
 // time in microseconds and the 16 output channels, comma-separated.
+#include <algorithm>
+#include <iterator>
+
+#include "arm_run.h"
 #include "cm3/nvic.h"
 #include "extension.h"
 #include "mixer.h"
@@ -14,10 +18,13 @@ constexpr int kMixerVector = sim::vector_of_irq(NVIC_EXTI1_IRQ);
 void attach(Run& run) {
     Output& out = run.output("--channels-log");
     if (!out.is_open()) return;
-    sim::mcu().nvic.on_return([&out](int vec) {
+    sim::mcu().nvic.on_return([&out, &run](int vec) {
         if (vec != kMixerVector) return;
+        int32_t values[16];
+        if (run.arm) run.arm->channels(values);
+        else std::copy(std::begin(Channels), std::end(Channels), values);
         out.printf("%llu", static_cast<unsigned long long>(sim::mcu().now() / 1000));
-        for (s32 v : Channels) out.printf(",%d", static_cast<int>(v));
+        for (int32_t v : values) out.printf(",%d", static_cast<int>(v));
         out.printf("\n");
     });
 }

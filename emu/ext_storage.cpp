@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "arm_run.h"
 #include "extension.h"
 #include "run.h"
 #include "sim/board/board.h"
@@ -41,7 +42,8 @@ void attach(Run& run) {
     const sim::FlashChip chip = id ? *parse_flash_id(*id) : *sim::flash_chip_for(kFlashId);
     auto store = std::make_shared<sim::FlashStore>(chip.bytes);
     const std::string* image = run.value("--image");
-    if (auto err = store->attach(image ? *image : kImage, QV_DEFAULT_IMAGE)) sim::halt(1, *err);
+    const std::string seed = run.arm ? run.arm->default_volume() : QV_DEFAULT_IMAGE;
+    if (auto err = store->attach(image ? *image : kImage, seed)) sim::halt(1, *err);
     sim::board().fit_flash(chip, std::move(store));
     sim::board().on_usb_connect([] {
         std::fprintf(stderr, "tazu-emu: USB mass-storage mode at %s s (the volume is offered to a computer)\n",

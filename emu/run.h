@@ -11,6 +11,8 @@
 
 namespace emu {
 
+class ArmRun;
+
 // An output file named by an option, written as the run goes. Closed (and
 // every write a no-op) when the option was not given.
 class Output {
@@ -58,6 +60,9 @@ class Run {
     // latch within a grace period, else the run ends as a firmware fault.
     void power_off();
     void power_on();
+
+    // The ARM image's run (--arm); null when the host build runs.
+    ArmRun* arm = nullptr;
 
   private:
     const Options& opt_;
