@@ -43,7 +43,7 @@ uint64_t mmio_read(uc_engine*, uint64_t offset, unsigned size, void* user) {
     uint32_t v = 0;
     try {
         w->first->before_access();
-        if (!w->first->bus().read(addr, size, v)) w->first->bus_error("read of", addr);
+        if (!w->first->bus().read(addr, size, v)) w->first->bus_error("read of unmapped address", addr);
         w->first->after_access();
     } catch (const Halt& h) {
         w->first->end_after_slice(h);
@@ -56,7 +56,8 @@ void mmio_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void
     const uint32_t addr = w->second + static_cast<uint32_t>(offset);
     try {
         w->first->before_access();
-        if (!w->first->bus().write(addr, size, static_cast<uint32_t>(value))) w->first->bus_error("write to", addr);
+        if (!w->first->bus().write(addr, size, static_cast<uint32_t>(value)))
+            w->first->bus_error("write to unmapped address", addr);
         w->first->after_access();
     } catch (const Halt& h) {
         w->first->end_after_slice(h);
@@ -66,9 +67,11 @@ void mmio_write(uc_engine*, uint64_t offset, unsigned size, uint64_t value, void
 void on_code(uc_engine*, uint64_t addr, uint32_t, void* user) { static_cast<CortexM3*>(user)->code(static_cast<uint32_t>(addr)); }
 
 bool on_invalid(uc_engine*, uc_mem_type type, uint64_t addr, int, int64_t, void* user) {
-    const char* kind = "read of";
-    if (type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT) kind = "write to";
-    if (type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT) kind = "instruction fetch from";
+    const char* kind = "read of unmapped address";
+    if (type == UC_MEM_WRITE_UNMAPPED) kind = "write to unmapped address";
+    if (type == UC_MEM_WRITE_PROT) kind = "write to read-only memory at";
+    if (type == UC_MEM_FETCH_UNMAPPED) kind = "instruction fetch from unmapped address";
+    if (type == UC_MEM_FETCH_PROT) kind = "instruction fetch from non-executable memory at";
     static_cast<CortexM3*>(user)->bus_error(kind, static_cast<uint32_t>(addr));
     return false;
 }
@@ -202,7 +205,7 @@ void CortexM3::code(uint32_t addr) {
 
 void CortexM3::bus_error(const char* kind, uint32_t addr) {
     if (!fault_.empty()) return;
-    fault_ = "firmware fault: bus fault (" + std::string(kind) + " unmapped address " + hex(addr) + ") at " +
+    fault_ = "firmware fault: bus fault (" + std::string(kind) + " " + hex(addr) + ") at " +
              hex(pc_) + where(pc_);
     budget_ = executed_;
 }
