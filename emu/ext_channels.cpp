@@ -1,12 +1,7 @@
 // The channel log (--channels-log): after every mixer pass, the virtual
 // time in microseconds and the 16 output channels, comma-separated.
-#include <algorithm>
-#include <iterator>
-
-#include "arm_run.h"
 #include "cm3/nvic.h"
 #include "extension.h"
-#include "mixer.h"
 #include "run.h"
 #include "sim/mcu/mcu.h"
 
@@ -20,9 +15,8 @@ void attach(Run& run) {
     if (!out.is_open()) return;
     sim::mcu().nvic.on_return([&out, &run](int vec) {
         if (vec != kMixerVector) return;
-        int32_t values[16];
-        if (run.arm) run.arm->channels(values);
-        else std::copy(std::begin(Channels), std::end(Channels), values);
+        int32_t values[Run::kChannels];
+        run.read_channels(values);
         out.printf("%llu", static_cast<unsigned long long>(sim::mcu().now() / 1000));
         for (int32_t v : values) out.printf(",%d", static_cast<int>(v));
         out.printf("\n");

@@ -63,6 +63,10 @@ class Run {
 
     // The ARM image's run (--arm); null when the host build runs.
     ArmRun* arm = nullptr;
+    // The firmware's 16 output channels as the mixer last wrote them
+    // (+-10000 = +-100 %), from whichever build runs.
+    static constexpr int kChannels = 16;
+    void read_channels(int32_t out[kChannels]) const;
 
   private:
     const Options& opt_;

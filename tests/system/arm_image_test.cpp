@@ -3,28 +3,29 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
+#include "support/arm_build.h"
 #include "support/emu_run.h"
 
 namespace {
 
 using qvtest::default_image_with;
 using qvtest::EmuRun;
+using qvtest::kArmVolume;
 using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
 
-const std::string kElf = QV_ARM_BUILD "/src/firmware.elf";
-const std::string kArmVolume = QV_ARM_BUILD "/fs/default.img";
+const std::string kElf = qvtest::kArmElf;
 const std::string kFaultModule = QV_ARM_BUILD "/tests/target/modules/fault_arm.mod";
 
 class ArmImage : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(kElf.c_str(), R_OK) != 0 || access(kArmVolume.c_str(), R_OK) != 0)
-            GTEST_SKIP() << "no ARM build (cmake --preset arm && cmake --build --preset arm)";
+        if (!qvtest::have_arm_build()) GTEST_SKIP() << qvtest::kNoArmBuild;
     }
 };
 

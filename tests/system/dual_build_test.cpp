@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/arm_build.h"
 #include "support/emu_run.h"
 #include "support/vcd_trace.h"
 
@@ -17,14 +18,13 @@ namespace {
 
 using qvtest::default_image_with;
 using qvtest::EmuRun;
+using qvtest::kArmElf;
+using qvtest::kArmVolume;
 using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
 using qvtest::volume_file;
 using qvtest::write_file;
-
-const std::string kElf = QV_ARM_BUILD "/src/firmware.elf";
-const std::string kArmVolume = QV_ARM_BUILD "/fs/default.img";
 constexpr long long kToleranceUs = 5000;     // start-up's CPU time
 constexpr long long kLongestFrameUs = 14000;  // SBUS and SUMD by default: a pass a frame
 
@@ -34,8 +34,7 @@ const char* name(Build b) { return b == Host ? "host" : "arm"; }
 class DualBuild : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(kElf.c_str(), R_OK) != 0 || access(kArmVolume.c_str(), R_OK) != 0)
-            GTEST_SKIP() << "no ARM build (cmake --preset arm && cmake --build --preset arm)";
+        if (!qvtest::have_arm_build()) GTEST_SKIP() << qvtest::kNoArmBuild;
         if (std::system("command -v mcopy >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
     }
     static std::string volume(Build b) { return b == Host ? std::string(QV_DEFAULT_IMAGE) : kArmVolume; }
@@ -44,7 +43,7 @@ class DualBuild : public ::testing::Test {
                       const std::vector<std::pair<std::string, std::string>>& files = {}) {
         const std::string img = dir / (std::string(name(b)) + ".img");
         EXPECT_TRUE(default_image_with(img, files, volume(b)));
-        return run_emu((b == Arm ? "--arm " + kElf + " " : std::string()) + "--headless --image " + img + " " + args);
+        return run_emu((b == Arm ? "--arm " + kArmElf + " " : std::string()) + "--headless --image " + img + " " + args);
     }
 };
 
@@ -63,26 +62,16 @@ std::vector<Stretch> runs(const std::vector<std::pair<long long, std::string>>& 
     return out;
 }
 
-// --channels-log: (time, the 16 values) a mixer pass.
-std::vector<std::pair<long long, std::string>> passes(const std::string& log) {
+// The lines of a log that start with a time in microseconds: (time, the
+// rest after `sep`). --channels-log: the 16 values of a mixer pass, ','; --uart-log:
+// the bytes of a DMA transfer, ' '.
+std::vector<std::pair<long long, std::string>> timed_lines(const std::string& log, char sep) {
     std::vector<std::pair<long long, std::string>> seq;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
-        const size_t comma = line.find(',');
-        seq.emplace_back(std::stoll(line.substr(0, comma)), line.substr(comma + 1));
-    }
-    return seq;
-}
-
-// --uart-log: (time, bytes) a DMA transfer.
-std::vector<std::pair<long long, std::string>> frames(const std::string& log) {
-    std::vector<std::pair<long long, std::string>> seq;
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t sp = line.find(' ');
-        seq.emplace_back(std::stoll(line.substr(0, sp)), line.substr(sp + 1));
+        const size_t at = line.find(sep);
+        seq.emplace_back(std::stoll(line.substr(0, at)), line.substr(at + 1));
     }
     return seq;
 }
@@ -155,8 +144,8 @@ TEST_F(DualBuild, SameChannelsPassForPassAndSameWiredFrames) {
                                      " --uart-log " + dir / (tag + ".uart") + " --screen " + dir / (tag + ".scr"),
                                  {{"models/model1.ini", wired_model(protocol)}});
             ASSERT_EQ(r.status, 0) << tag << ": " << r.out;
-            ch[b] = runs(passes(read_file(dir / (tag + ".ch"))));
-            fr[b] = runs(frames(read_file(dir / (tag + ".uart"))));
+            ch[b] = runs(timed_lines(read_file(dir / (tag + ".ch")), ','));
+            fr[b] = runs(timed_lines(read_file(dir / (tag + ".uart")), ' '));
             const std::string scr = read_file(dir / (tag + ".scr"));
             screen[b] = scr.substr(scr.find('\n'));  // without the time line
         }
