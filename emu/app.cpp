@@ -51,7 +51,7 @@ sim::Halt boot(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
     try {
         if (run.arm) sim::power_on();
         else cm3_host_power_on();
-        if (run.arm) run.arm->power_on();
+        if (run.arm) run.arm->power_on(run.value("--cpu-report") != nullptr);
         for (int i = 0; i < 3; ++i) sim::mcu().uid[i] = run.options().uid[i];
         for (const emu::Extension& e : emu::extensions())
             if (e.attach) e.attach(run);

@@ -28,6 +28,10 @@ const char* vector_name(int vec) {
     }
 }
 
+// What the part spends its time on, by function.
+constexpr const char* kTimedFunctions[] = {"ADC_Filter", "MIXER_CalcChannels", "CONFIG_ReadModel",
+                                           "CONFIG_WriteModel"};
+
 }  // namespace
 
 std::optional<std::string> ArmRun::load(const std::string& elf, std::unique_ptr<ArmRun>& out) {
@@ -43,12 +47,15 @@ std::optional<std::string> ArmRun::load(const std::string& elf, std::unique_ptr<
     return std::nullopt;
 }
 
-void ArmRun::power_on() {
+void ArmRun::power_on(bool time_functions) {
     regs_.reset();
     core_ = std::make_unique<sim::arm::CortexM3>(sim::mcu(), image_, [](const std::string& line) {
         std::fprintf(stderr, "tazu-emu: warning: %s (at %.6f s)\n", line.c_str(), sim::mcu().now() / 1e9);
     });
     regs_ = std::make_unique<sim::arm::Peripherals>(sim::mcu(), *core_);
+    if (!time_functions) return;
+    for (const char* name : kTimedFunctions)
+        if (auto at = image_.function(name)) core_->time_calls(*at);
 }
 
 void ArmRun::channels(int32_t out[16]) {
@@ -81,6 +88,21 @@ void ArmRun::report(FILE* f) const {
                      share(c.busy), static_cast<unsigned long long>(c.entries),
                      c.entries ? static_cast<double>(c.busy) / 1e3 / static_cast<double>(c.entries) : 0.0,
                      static_cast<double>(c.longest) / 1e3);
+    }
+    report_calls(f);
+}
+
+// Instructions a call, interrupts that preempt it included; microseconds at 72 MHz.
+void ArmRun::report_calls(FILE* f) const {
+    constexpr double kMhz = 72;
+    for (const char* name : kTimedFunctions) {
+        const auto at = image_.function(name);
+        const sim::arm::CallTimes* t = at ? core_->call_times(*at) : nullptr;
+        if (!t || !t->calls) continue;
+        const double mean = static_cast<double>(t->cycles) / static_cast<double>(t->calls);
+        std::fprintf(f, "cpu: %s %llu calls, %.0f instructions (%.1f us) on average, longest %llu (%.1f us)\n", name,
+                     static_cast<unsigned long long>(t->calls), mean, mean / kMhz,
+                     static_cast<unsigned long long>(t->longest), static_cast<double>(t->longest) / kMhz);
     }
 }
 

@@ -17,8 +17,9 @@ class ArmRun {
   public:
     // Reads the image; a message when it cannot be used.
     static std::optional<std::string> load(const std::string& elf, std::unique_ptr<ArmRun>& out);
-    // After the board's power-on: the core with its register faces.
-    void power_on();
+    // After the board's power-on: the core with its register faces; with
+    // `time_functions`, the calls of the functions the CPU report names are timed.
+    void power_on(bool time_functions);
     [[noreturn]] void run() { core_->run(); }
     // The firmware's output channels, read from its RAM by their symbol.
     void channels(int32_t out[16]);
@@ -29,6 +30,7 @@ class ArmRun {
     void report(FILE* f) const;
 
   private:
+    void report_calls(FILE* f) const;
     sim::arm::ElfImage image_;
     std::string volume_;
     uint32_t channels_addr_ = 0;

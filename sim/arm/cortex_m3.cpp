@@ -195,11 +195,37 @@ void CortexM3::code(uint32_t addr) {
         uc_emu_stop(uc_);
         return;
     }
+    if (!timed_.empty()) timed_code(addr);
     pc_ = addr;
     if (++executed_ > budget_) {
         --executed_;  // the instruction does not run yet
         stopped_ = true;
         uc_emu_stop(uc_);
+    }
+}
+
+const CallTimes* CortexM3::call_times(uint32_t entry) const {
+    for (const Timed& t : timed_)
+        if (t.entry == (entry & ~1u)) return &t.times;
+    return nullptr;
+}
+
+// A call begins at the entry and ends where the stack is as it was with the
+// return address in PC.
+void CortexM3::timed_code(uint32_t addr) {
+    for (Timed& t : timed_) {
+        if (!t.in_call && addr == t.entry) {
+            t.in_call = true;
+            t.return_pc = reg(UC_ARM_REG_LR) & ~1u;
+            t.return_sp = reg(UC_ARM_REG_SP);
+            t.start = executed_;
+        } else if (t.in_call && addr == t.return_pc && reg(UC_ARM_REG_SP) == t.return_sp) {
+            t.in_call = false;
+            const uint64_t n = executed_ - t.start;
+            ++t.times.calls;
+            t.times.cycles += n;
+            t.times.longest = std::max(t.times.longest, n);
+        }
     }
 }
 

@@ -43,6 +43,13 @@ struct CpuUse {
     Time asleep = 0;  // in WFI
 };
 
+// The calls of one function, from its first instruction to the return to
+// its caller, interrupts that preempt it included.
+struct CallTimes {
+    uint64_t calls = 0;
+    uint64_t cycles = 0, longest = 0;
+};
+
 class CortexM3 {
   public:
     CortexM3(Mcu& m, const ElfImage& image, Bus::Warn warn);
@@ -62,6 +69,10 @@ class CortexM3 {
     }
     // Cycles run so far.
     uint64_t cycles() const { return executed_; }
+    // Times the calls of the function at `entry` (one function at a time
+    // may be in a call: a recursive or nested call counts as part of it).
+    void time_calls(uint32_t entry) { timed_.push_back({entry & ~1u, {}, 0, 0, 0, false}); }
+    const CallTimes* call_times(uint32_t entry) const;
     // CCR.STKALIGN: 8-byte aligned exception frames.
     bool stack_align = false;
 
@@ -87,6 +98,7 @@ class CortexM3 {
     void wait_for_interrupt();
     void hard_fault(const std::string& why);
     void account();
+    void timed_code(uint32_t addr);
     std::string where(uint32_t pc) const;
     uint32_t reg(int r) const;
     void set_reg(int r, uint32_t v);
@@ -111,6 +123,14 @@ class CortexM3 {
     Time accounted_t_ = 0;
     std::vector<Time> entry_busy_;  // own time of each active context at entry
     CpuUse use_;
+    struct Timed {
+        uint32_t entry;
+        CallTimes times;
+        uint32_t return_pc, return_sp;
+        uint64_t start;
+        bool in_call;
+    };
+    std::vector<Timed> timed_;
 };
 
 }  // namespace sim::arm

@@ -52,6 +52,14 @@ void read_symbols(const std::vector<uint8_t>& file, const Elf32_Ehdr& eh, ElfIma
 
 }  // namespace
 
+std::optional<uint32_t> ElfImage::function(const std::string& name) const {
+    if (auto a = symbol(name)) return *a & ~1u;
+    const std::string mangled = "_Z" + std::to_string(name.size()) + name;
+    const auto it = symbols.lower_bound(mangled);
+    if (it == symbols.end() || it->first.compare(0, mangled.size(), mangled) != 0) return std::nullopt;
+    return it->second & ~1u;
+}
+
 std::optional<std::string> read_elf(const std::string& path, ElfImage& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "cannot read '" + path + "'";

@@ -23,6 +23,8 @@ struct ElfImage {
         if (it == symbols.end()) return std::nullopt;
         return it->second;
     }
+    // A function by its plain name, C or C++ (whatever its parameters).
+    std::optional<uint32_t> function(const std::string& name) const;
 };
 
 // Reads `path`; on failure returns a message naming the file and the reason.
