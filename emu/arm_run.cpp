@@ -107,3 +107,9 @@ void ArmRun::report_calls(FILE* f) const {
 }
 
 }  // namespace emu
+
+// Unicorn 2.0.1 keeps a code-page bitmap it allocates when the firmware
+// writes over code it has translated (a module image loaded again), past
+// uc_close: not ours to free, so the leak checker of sanitizer builds is told.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libunicorn.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
