@@ -1,6 +1,6 @@
 // The emulated Cortex-M3 and the register faces of the STM32F103: a bare
 // program's exceptions (preemption, priority, tail-chaining, the aligned
-// frame, flags and registers restored), and tables of register accesses
+// frame, flags and registers restored, none inside an IT block), and tables of register accesses
 // checked against the simulated peripherals underneath.
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ TEST(ArmCore, ExceptionsPreemptByLevelTailChainAndRestoreTheThread) {
         EXPECT_EQ(h.why, "firmware fault: waiting for an interrupt that nothing will raise");
     }
     const uint32_t frame = 0x20003FD8;  // SP 0x20003FFC less 32, aligned down to 8
-    const uint32_t want[] = {0x10, frame, 0 /* xPSR, below */, 0x11, 0x12, 0x13, 0x20, 0x30, 0x20003FFC};
+    const uint32_t want[] = {0x10, frame, 0 /* xPSR, below */, 0x11, 0x12, 0x13, 0x20, 0x30, 0x20003FFC,
+                             0x40, 1 /* the IT block ran whole */};
     ASSERT_EQ(m.ram_word(0x20000000), std::size(want)) << "log length";
     for (uint32_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(i);
@@ -72,7 +73,7 @@ TEST(ArmCore, ExceptionsPreemptByLevelTailChainAndRestoreTheThread) {
         }
     }
     const sim::arm::CpuUse& use = m.core->cpu_use();
-    for (int vec : {16, 17, 18}) EXPECT_EQ(use.context[vec].entries, 1u) << vec;
+    for (int vec : {16, 17, 18, 19}) EXPECT_EQ(use.context[vec].entries, 1u) << vec;
     EXPECT_TRUE(m.warnings.empty());
 }
 

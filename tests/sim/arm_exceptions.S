@@ -1,7 +1,8 @@
 @ A bare Cortex-M3 program for the emulated core's exception tests. Thread
 @ mode pends IRQ0 with SP 4 mod 8 and STKALIGN on; IRQ0 (level 8) pends
 @ IRQ1 (level 0), which preempts it, and IRQ2 (level 12), which must wait
-@ and then tail-chains. Each step appends a word to the log at 0x20000004
+@ and then tail-chains; IRQ3, pended inside an IT block, is taken after its
+@ end. Each step appends a word to the log at 0x20000004
 @ (its length at 0x20000000); thread mode then checks that its flags and
 @ stacked registers came back, and sleeps with nothing left to wake it.
     .syntax unified
@@ -18,6 +19,7 @@ vectors:
     .word irq0 + 1
     .word irq1 + 1
     .word irq2 + 1
+    .word irq3 + 1
 
     .macro log value
     ldr r2, =0x20000000
@@ -72,6 +74,18 @@ reset:
     log 0x30
     mov r4, sp
     log_reg r4
+    @ An interrupt pended inside an IT block waits for its end.
+    ldr r0, =0xE000E100
+    movs r1, #8
+    str r1, [r0]                @ ISER: IRQ3
+    ldr r0, =0xE000E200
+    movs r4, #0
+    cmp r4, #0                  @ Z set
+    itte eq
+    streq r1, [r0]              @ pends IRQ3
+    addeq r4, r4, #1
+    addne r4, r4, #16
+    log_reg r4
     b sleep
 flags_lost:
     log 0x3F
@@ -108,6 +122,11 @@ irq2:
     push {r4, lr}
     log 0x20
     pop {r4, pc}
+
+    .thumb_func
+irq3:
+    log 0x40
+    bx lr
 
     .thumb_func
 hang:
