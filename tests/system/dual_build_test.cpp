@@ -157,6 +157,26 @@ TEST_F(DualBuild, SameChannelsPassForPassAndSameWiredFrames) {
     }
 }
 
+// The trainer's pulses on PA9: EXTI line 9 and TIM1's counter on the part.
+TEST_F(DualBuild, SameTrainerChannels) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0.5 ppm-in 1900,1100,1500\n1.0 ppm-in 1700,1300\n");
+    const std::string model =
+        "name=Trainer\n[radio]\nprotocol=PPM\nnum_channels=8\n[ppm-in]\nmode=extend\nnum_channels=8\n"
+        "[channel1]\ntemplate=simple\n[mixer]\nsrc=PPM1\ndest=Ch1\n"
+        "[channel2]\ntemplate=simple\n[mixer]\nsrc=PPM2\ndest=Ch2\n";
+    std::vector<Stretch> ch[2];
+    for (Build b : {Host, Arm}) {
+        const std::string log = dir / (std::string(name(b)) + ".ch");
+        const EmuRun r = run(b, dir, "--until 1.5 --script " + dir / "s.txt" + " --channels-log " + log,
+                             {{"models/model1.ini", model}});
+        ASSERT_EQ(r.status, 0) << name(b) << ": " << r.out;
+        ch[b] = runs(timed_lines(read_file(log), ','));
+    }
+    ASSERT_EQ(steady(ch[Arm]).size(), 3u);
+    expect_same(ch[Host], ch[Arm], kToleranceUs);
+}
+
 TEST_F(DualBuild, SamePpmSlotWidths) {
     TempDir dir;
     write_file(dir / "s.txt", kScript);
