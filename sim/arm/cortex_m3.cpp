@@ -127,8 +127,8 @@ void CortexM3::map_bus_window(uint32_t base, uint32_t size) {
 uint8_t* CortexM3::memory(uint32_t addr, uint32_t bytes) {
     if (addr >= kRamBase && addr - kRamBase <= kRamSize && bytes <= kRamSize - (addr - kRamBase))
         return ram_.data() + (addr - kRamBase);
-    const uint32_t f = addr >= kFlashBase ? addr - kFlashBase : addr;
-    if (f <= kFlashSize && bytes <= kFlashSize - f && (addr < kFlashSize || addr >= kFlashBase)) return flash_.data() + f;
+    const uint32_t f = addr >= kFlashBase ? addr - kFlashBase : addr;  // the part shows its flash at 0 too
+    if (f <= kFlashSize && bytes <= kFlashSize - f) return flash_.data() + f;
     return nullptr;
 }
 
@@ -236,10 +236,19 @@ void CortexM3::bus_error(const char* kind, uint32_t addr) {
     budget_ = executed_;
 }
 
+// Unicorn's exception numbers (QEMU's EXCP_*): SVC becomes the SVCall
+// exception; the others are faults.
 void CortexM3::exception_raised(uint32_t intno) {
-    if (intno == 2) pending_exception_ = kSvc;
-    else if (fault_.empty()) fault_ = "firmware fault: processor exception " + std::to_string(intno) + " at " + hex(pc_) + where(pc_);
     uc_emu_stop(uc_);
+    if (intno == 2) {
+        pending_exception_ = kSvc;
+        return;
+    }
+    if (!fault_.empty()) return;
+    const std::string what = intno == 1   ? "usage fault (undefined instruction)"
+                             : intno == 7 ? "debug event (BKPT with no debugger)"
+                                          : "processor exception " + std::to_string(intno);
+    fault_ = "firmware fault: " + what + " at " + hex(pc_) + where(pc_);
 }
 
 std::string CortexM3::where(uint32_t pc) const {

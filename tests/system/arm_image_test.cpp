@@ -52,6 +52,26 @@ TEST_F(ArmImage, StartsIntoTheEventLoopAndReportsTheCpu) {
     EXPECT_NEAR(std::count(ch.begin(), ch.end(), '\n'), 200, 10);
 }
 
+// The core runs in exact instruction slices: the same run twice is the same
+// trace, bit for bit, and the same volume afterwards.
+TEST_F(ArmImage, RunsRepeatExactly) {
+    TempDir dir;
+    qvtest::write_file(dir / "s.txt", "0 stick LEFT_V -100\n0.5 stick RIGHT_H 30\n");
+    std::string vcd[2], img[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string tag = std::to_string(i);
+        ASSERT_TRUE(default_image_with(dir / (tag + ".img"), {}, kArmVolume));
+        const EmuRun r = run_emu("--arm " + kElf + " --headless --until 0.8 --image " + dir / (tag + ".img") +
+                                 " --script " + dir / "s.txt" + " --vcd " + dir / (tag + ".vcd"));
+        ASSERT_EQ(r.status, 0) << r.out;
+        vcd[i] = read_file(dir / (tag + ".vcd"));
+        img[i] = read_file(dir / (tag + ".img"));
+    }
+    EXPECT_GT(vcd[0].size(), 1000u);
+    EXPECT_TRUE(vcd[0] == vcd[1]) << "the traces differ";
+    EXPECT_TRUE(img[0] == img[1]) << "the volumes differ";
+}
+
 TEST_F(ArmImage, AFaultInModuleCodeTakesTheHardFaultPath) {
     if (access(kFaultModule.c_str(), R_OK) != 0) GTEST_SKIP() << "no ARM fault module in the ARM build";
     TempDir dir;
