@@ -160,6 +160,43 @@ TEST(ArmRegisters, TimerStatusClearsByWritingZeroAndUpdateLoadsThePrescaler) {
     EXPECT_EQ(t4.psc(), 71u);
 }
 
+// The protocol timer's compare: CC1IF and TIM4's interrupt when the counter
+// (1 MHz after PSC 71 at the 72 MHz timer clock) reaches CCR1.
+TEST(ArmRegisters, TimerCompareRaisesItsFlagAndInterruptOnTime) {
+    Machine m(blank_image());
+    sim::Mcu& mcu = sim::mcu();
+    mcu.sysclk_hz = 72000000, mcu.apb1_hz = 36000000;
+    constexpr uint32_t TIM4 = 0x40000800, CR1 = TIM4, DIER = TIM4 + 0x0C, SR = TIM4 + 0x10, EGR = TIM4 + 0x14;
+    constexpr uint32_t CNT = TIM4 + 0x24, PSC = TIM4 + 0x28, CCR1 = TIM4 + 0x34;
+    m.write(PSC, 71);
+    m.write(EGR, 1);
+    m.write(SR, 0);
+    m.write(CR1, 1);
+    m.write(CCR1, 500);
+    m.write(DIER, 1u << 1);  // CC1IE
+    const int vec = sim::vector_of_irq(30);
+    mcu.run_until(mcu.now() + sim::us(499));
+    EXPECT_EQ(m.read(SR) & 2u, 0u);
+    EXPECT_FALSE(mcu.nvic.is_pending(vec));
+    mcu.run_until(mcu.now() + sim::us(2));
+    EXPECT_EQ(m.read(SR) & 2u, 2u) << "CC1IF at the compare";
+    EXPECT_TRUE(mcu.nvic.is_pending(vec));
+    EXPECT_NEAR(m.read(CNT), 501, 1);
+}
+
+// Calibration runs in ADC clock time: CAL reads 1 until it is done.
+TEST(ArmRegisters, AdcCalibrationBitClearsWhenDone) {
+    Machine m(blank_image());
+    sim::Mcu& mcu = sim::mcu();
+    constexpr uint32_t CR2 = 0x40012408;
+    m.write(0x40021018, 1u << 9);   // APB2ENR: ADC1, without which it ignores its registers
+    m.write(CR2, 1u);               // ADON
+    m.write(CR2, 1u | (1u << 2));   // CAL
+    EXPECT_TRUE(m.read(CR2) & (1u << 2));
+    mcu.run_until(mcu.now() + sim::us(100));
+    EXPECT_FALSE(m.read(CR2) & (1u << 2));
+}
+
 TEST(ArmRegisters, NvicPrioritiesKeepTheirUpperFourBits) {
     Machine m(blank_image());
     sim::Nvic& nvic = sim::mcu().nvic;
