@@ -4,7 +4,18 @@
 
 namespace sim::arm {
 
-void Bus::add(uint32_t base, uint32_t size, const char* name, Face& face) { windows_[base] = {size, name, &face}; }
+void Bus::add(uint32_t base, uint32_t size, const char* name, Face& face, Clock clock) {
+    windows_[base] = {size, name, &face, clock};
+}
+
+void Bus::check_clock(const char* what, const std::pair<const uint32_t, Window>& w) {
+    const Clock& c = w.second.clock;
+    if (!c.reg || (*c.reg & (1u << c.bit)) || !unclocked_.insert(w.first).second) return;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %s with its clock off (RCC %s bit %u)", what, w.second.name, c.reg_name,
+                  static_cast<unsigned>(c.bit));
+    warn_(line);
+}
 
 const std::pair<const uint32_t, Bus::Window>* Bus::find(uint32_t addr) const {
     auto it = windows_.upper_bound(addr);
@@ -24,6 +35,7 @@ void Bus::unmodelled(const char* what, const char* name, uint32_t offset, uint32
 bool Bus::read(uint32_t addr, unsigned size, uint32_t& value) {
     const auto* w = find(addr);
     if (!w) return false;
+    check_clock("read of", *w);
     value = 0;
     if (!w->second.face->read(addr - w->first, size, value)) {
         unmodelled("read", w->second.name, addr - w->first, addr);
@@ -35,6 +47,7 @@ bool Bus::read(uint32_t addr, unsigned size, uint32_t& value) {
 bool Bus::write(uint32_t addr, unsigned size, uint32_t value) {
     const auto* w = find(addr);
     if (!w) return false;
+    check_clock("write to", *w);
     if (!w->second.face->write(addr - w->first, size, value)) unmodelled("write", w->second.name, addr - w->first, addr);
     return true;
 }

@@ -72,8 +72,8 @@ class AdcRegs : public Face {
 }  // namespace
 
 void Peripherals::add_dma_adc() {
-    add(0x40020000, 0x400, "DMA1", std::make_unique<DmaRegs>(mcu_.dma1));
-    add(0x40012400, 0x400, "ADC1", std::make_unique<AdcRegs>(mcu_.adc1));
+    add(0x40020000, 0x400, "DMA1", std::make_unique<DmaRegs>(mcu_.dma1), 0, 0);
+    add(0x40012400, 0x400, "ADC1", std::make_unique<AdcRegs>(mcu_.adc1), 1, 9);
 }
 
 }  // namespace sim::arm

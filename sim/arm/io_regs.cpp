@@ -109,8 +109,9 @@ class ExtiRegs : public Face {
 
 void Peripherals::add_io() {
     static const char* const kNames[] = {"GPIOA", "GPIOB", "GPIOC", "GPIOD", "GPIOE"};
-    for (int i = 0; i < 5; ++i) add(0x40010800 + 0x400 * i, 0x400, kNames[i], std::make_unique<Gpio>(mcu_.gpio[i]));
-    add(0x40010000, 0x400, "AFIO", std::make_unique<Afio>(mcu_.exti));
+    for (int i = 0; i < 5; ++i)
+        add(0x40010800 + 0x400 * i, 0x400, kNames[i], std::make_unique<Gpio>(mcu_.gpio[i]), 1, 2 + i);
+    add(0x40010000, 0x400, "AFIO", std::make_unique<Afio>(mcu_.exti), 1, 0);
     add(0x40010400, 0x400, "EXTI", std::make_unique<ExtiRegs>(mcu_.exti));
 }
 

@@ -11,8 +11,12 @@ Peripherals::Peripherals(Mcu& m, CortexM3& core) : mcu_(m), core_(core) {
     add_serial();
 }
 
-void Peripherals::add(uint32_t base, uint32_t size, const char* name, std::unique_ptr<Face> face) {
-    core_.bus().add(base, size, name, *face);
+void Peripherals::add(uint32_t base, uint32_t size, const char* name, std::unique_ptr<Face> face, int enable_reg,
+                      uint32_t bit) {
+    static const char* const kEnableNames[] = {"AHBENR", "APB2ENR", "APB1ENR"};
+    Bus::Clock clock;
+    if (enable_reg >= 0) clock = {&mcu_.clock_enables[enable_reg], bit, kEnableNames[enable_reg]};
+    core_.bus().add(base, size, name, *face, clock);
     faces_.push_back(std::move(face));
 }
 

@@ -33,7 +33,9 @@ class Peripherals {
     Peripherals(Mcu& m, CortexM3& core);
 
   private:
-    void add(uint32_t base, uint32_t size, const char* name, std::unique_ptr<Face> face);
+    // `enable`: the clock enable as RCC's (AHBENR 0, APB2ENR 1, APB1ENR 2) and bit; -1: always clocked.
+    void add(uint32_t base, uint32_t size, const char* name, std::unique_ptr<Face> face, int enable_reg = -1,
+             uint32_t bit = 0);
     // One builder a group of peripherals (each in its own file).
     void add_core_peripherals();  // SysTick, NVIC, SCB
     void add_clocks();            // RCC, FLASH, IWDG, the unique id

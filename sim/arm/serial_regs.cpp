@@ -70,9 +70,9 @@ class UsartRegs : public Face {
 }  // namespace
 
 void Peripherals::add_serial() {
-    add(0x40013000, 0x400, "SPI1", std::make_unique<SpiRegs>(mcu_.spi1));
-    add(0x40003800, 0x400, "SPI2", std::make_unique<SpiRegs>(mcu_.spi2));
-    add(0x40013800, 0x400, "USART1", std::make_unique<UsartRegs>(mcu_.usart1));
+    add(0x40013000, 0x400, "SPI1", std::make_unique<SpiRegs>(mcu_.spi1), 1, 12);
+    add(0x40003800, 0x400, "SPI2", std::make_unique<SpiRegs>(mcu_.spi2), 2, 14);
+    add(0x40013800, 0x400, "USART1", std::make_unique<UsartRegs>(mcu_.usart1), 1, 14);
 }
 
 }  // namespace sim::arm

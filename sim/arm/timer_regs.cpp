@@ -73,11 +73,11 @@ class TimerRegs : public Face {
 }  // namespace
 
 void Peripherals::add_timers() {
-    add(0x40012C00, 0x400, "TIM1", std::make_unique<TimerRegs>(mcu_.tim1));
-    add(0x40000000, 0x400, "TIM2", std::make_unique<TimerRegs>(mcu_.tim2));
-    add(0x40000400, 0x400, "TIM3", std::make_unique<TimerRegs>(mcu_.tim3));
-    add(0x40000800, 0x400, "TIM4", std::make_unique<TimerRegs>(mcu_.tim4));
-    add(0x40001000, 0x400, "TIM6", std::make_unique<TimerRegs>(mcu_.tim6));
+    add(0x40012C00, 0x400, "TIM1", std::make_unique<TimerRegs>(mcu_.tim1), 1, 11);
+    add(0x40000000, 0x400, "TIM2", std::make_unique<TimerRegs>(mcu_.tim2), 2, 0);
+    add(0x40000400, 0x400, "TIM3", std::make_unique<TimerRegs>(mcu_.tim3), 2, 1);
+    add(0x40000800, 0x400, "TIM4", std::make_unique<TimerRegs>(mcu_.tim4), 2, 2);
+    add(0x40001000, 0x400, "TIM6", std::make_unique<TimerRegs>(mcu_.tim6), 2, 4);
 }
 
 }  // namespace sim::arm

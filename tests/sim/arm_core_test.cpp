@@ -221,7 +221,7 @@ TEST(ArmRegisters, NvicPrioritiesKeepTheirUpperFourBits) {
     EXPECT_EQ(nvic.best_ready(), -1) << "an equal level never nests";
 }
 
-TEST(ArmRegisters, UnmodelledRegistersAreReportedOnceAndUnmappedOnesRefused) {
+TEST(ArmRegisters, UnmodelledRegistersAndUnclockedPeripheralsAreReportedOnceAndUnmappedAddressesRefused) {
     Machine m(blank_image());
     uint32_t v = 1;
     EXPECT_TRUE(m.core->bus().read(0x40021028, 4, v));  // RCC beyond CSR
@@ -230,6 +230,10 @@ TEST(ArmRegisters, UnmodelledRegistersAreReportedOnceAndUnmappedOnesRefused) {
     ASSERT_EQ(m.warnings.size(), 1u);
     EXPECT_EQ(m.warnings[0], "read of an unmodelled register RCC+0x28 (0x40021028)");
     EXPECT_FALSE(m.core->bus().read(0x40007000, 4, v)) << "no peripheral there";
+    m.write(0x40000000, 0);  // TIM2 CR1, its clock never enabled
+    m.write(0x40000000, 0);
+    ASSERT_EQ(m.warnings.size(), 2u);
+    EXPECT_EQ(m.warnings[1], "write to TIM2 with its clock off (RCC APB1ENR bit 0)");
 }
 
 }  // namespace
