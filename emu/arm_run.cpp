@@ -42,7 +42,7 @@ std::optional<std::string> ArmRun::load(const std::string& elf, std::unique_ptr<
     run->channels_addr_ = *channels;
     const size_t slash = elf.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : elf.substr(0, slash);
-    run->volume_ = dir + "/../fs/default.img";
+    run->volume_folder_ = dir + "/../fs";
     out = std::move(run);
     return std::nullopt;
 }

@@ -23,16 +23,16 @@ class ArmRun {
     [[noreturn]] void run() { core_->run(); }
     // The firmware's output channels, read from its RAM by their symbol.
     void channels(int32_t out[16]);
-    // The default volume of the ARM build the image comes from (its module
-    // images linked against this image): fs/default.img beside its folder.
-    const std::string& default_volume() const { return volume_; }
+    // Where the ARM build the image comes from keeps its default volumes
+    // (their module images linked against this image): fs/ beside its folder.
+    const std::string& volume_folder() const { return volume_folder_; }
     // Where the CPU's time went (--cpu-report).
     void report(FILE* f) const;
 
   private:
     void report_calls(FILE* f) const;
     sim::arm::ElfImage image_;
-    std::string volume_;
+    std::string volume_folder_;
     uint32_t channels_addr_ = 0;
     std::unique_ptr<sim::arm::CortexM3> core_;
     std::unique_ptr<sim::arm::Peripherals> regs_;

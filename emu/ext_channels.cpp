@@ -28,6 +28,7 @@ const bool registered = add_extension({
     .options = {},
     .outputs = {"--channels-log"},
     .actions = {},
+    .accept = {},
     .attach = attach,
     .finish = {},
     .panel = {},

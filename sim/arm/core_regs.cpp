@@ -1,5 +1,8 @@
 // SysTick, the NVIC and the system control block (Cortex-M3 r1p1, as in the
-// STM32F103): byte access to the priority registers, the rest word-wide.
+// STM32F103): byte access to the priority registers, the rest word-wide; and
+// the ITM's stimulus port 0 with a debugger attached that has enabled it.
+#include <string>
+
 #include "sim/arm/peripherals.h"
 
 namespace sim::arm {
@@ -7,6 +10,7 @@ namespace {
 
 constexpr uint32_t kCpuid = 0x411FC231;  // Cortex-M3 r1p1
 constexpr uint32_t kStkalign = 1u << 9;
+constexpr uint32_t kTrcena = 1u << 24;
 
 class Ppb : public Face {
   public:
@@ -26,6 +30,7 @@ class Ppb : public Face {
         case 0xD0C: v = 0xFA050000; return true;
         case 0xD10: v = m_.sleeponexit ? 2u : 0u; return true;
         case 0xD14: v = core_.stack_align ? kStkalign : 0; return true;
+        case 0xDFC: v = kTrcena; return true;  // DEMCR: the debugger enabled tracing
         default: return false;
         }
     }
@@ -93,8 +98,35 @@ class Ppb : public Face {
     CortexM3& core_;
 };
 
+// Bytes written to port 0 make a message up to its terminating 0.
+class Itm : public Face {
+  public:
+    explicit Itm(TracePort& port) : port_(port) {}
+    bool read(uint32_t off, unsigned, uint32_t& v) override {
+        v = 1;  // port 0: FIFO ready; TER: port 0 on; TCR: ITMENA
+        return off == 0x000 || off == 0xE00 || off == 0xE80;
+    }
+    bool write(uint32_t off, unsigned, uint32_t v) override {
+        if (off != 0x000) return false;
+        if (v & 0xffu) {
+            message_ += static_cast<char>(v & 0xffu);
+            return true;
+        }
+        port_.send(message_.c_str());
+        message_.clear();
+        return true;
+    }
+
+  private:
+    TracePort& port_;
+    std::string message_;
+};
+
 }  // namespace
 
-void Peripherals::add_core_peripherals() { add(0xE000E000, 0x1000, "SCS", std::make_unique<Ppb>(mcu_, core_)); }
+void Peripherals::add_core_peripherals() {
+    add(0xE000E000, 0x1000, "SCS", std::make_unique<Ppb>(mcu_, core_));
+    add(0xE0000000, 0x1000, "ITM", std::make_unique<Itm>(mcu_.itm));
+}
 
 }  // namespace sim::arm

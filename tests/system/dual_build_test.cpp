@@ -217,6 +217,8 @@ TEST_F(DualBuild, EachBuildRefusesTheOtherBuildsModuleImage) {
         const EmuRun r = run(b, dir, "--until 1 --script " + dir / "s.txt" + " --vcd " + vcd,
                              {{"protocol/PPM.mod", foreign}});
         ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("tazu-emu: dialog at "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(": Protocol Mismatch: "), std::string::npos) << r.out;
         EXPECT_TRUE(last_ppm_frame(read_file(vcd)).empty()) << "no pulses from a refused image";
     }
 }

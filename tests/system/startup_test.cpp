@@ -5,6 +5,7 @@
 #include "support/placeholder_log.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
+#include "support/screen.h"
 #include "support/module_volume.h"
 #include "support/volume.h"
 
@@ -40,13 +41,14 @@ class Startup : public qvtest::PoweredBoard {
 };
 
 TEST_F(Startup, PowerOffSavesTheChangedModelAndCutsThePowerAfterTheDebounce) {
+    board().set_stick(sim::Stick::LeftV, -100);  // throttle low: no safety dialog
     at(sim::ms(500), [] { Model.num_channels = 9; });
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_NE(volume_.type("models/model1.ini").find("\nnum_channels=9\n"), std::string::npos)
         << volume_.type("models/model1.ini");
     EXPECT_FALSE(CONFIG_IsModelChanged());
     EXPECT_EQ(placeholder_log.last_switch, TX_MODULE_LAST) << "the radio probe ran";
-    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     // The debounce, then the saves' flash programming.
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1200));
@@ -71,10 +73,11 @@ TEST_F(Startup, ShutdownTuneDelaysThePowerCutBy700ms) {
 }
 
 TEST_F(Startup, CriticalBatteryAtPowerOffSavesNothingMore) {
+    board().set_stick(sim::Stick::LeftV, -100);  // no safety dialog in front of the warning
     board().set_battery_mv(5000);
     boot_and_power_off(sim::ms(1000));
     EXPECT_FALSE(CONFIG_IsModelChanged());
-    EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
+    EXPECT_TRUE(qvtest::dialog_shows("Battery too low,\ncan't save!"));
 }
 
 }  // namespace
