@@ -192,6 +192,24 @@ TEST_F(DualBuild, SamePpmSlotWidths) {
     for (size_t i = 0; i < slots[Host].size(); ++i) EXPECT_NEAR(slots[Arm][i], slots[Host][i], 1) << "slot " << i;
 }
 
+// The pages: the main page, then the main and model menus by the buttons.
+TEST_F(DualBuild, SameScreens) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0 stick LEFT_V -100\n1 screen\n1.5 tap ENTER\n2 screen\n2.3 tap DOWN\n2.6 screen\n"
+                              "2.9 tap UP\n3.1 tap ENTER\n3.6 screen\n");
+    std::string screens[2];
+    for (Build b : {Host, Arm}) {
+        const std::string out = dir / (std::string(name(b)) + ".scr");
+        const EmuRun r = run(b, dir, "--until 4 --script " + dir / "s.txt" + " --screen " + out);
+        ASSERT_EQ(r.status, 0) << name(b) << ": " << r.out;
+        std::istringstream in(read_file(out));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("@ ", 0) != 0) screens[b] += line + "\n";  // the last dump's time differs
+    }
+    EXPECT_NE(screens[Host].find("Model menu"), std::string::npos) << screens[Host];
+    EXPECT_EQ(screens[Arm], screens[Host]);
+}
+
 TEST_F(DualBuild, SameFilesSavedAtPowerOff) {
     TempDir dir;
     write_file(dir / "s.txt", "0.5 tap TRIMLV+\n0.9 tap TRIMLV+\n1.3 tap TRIMRH-\n");
