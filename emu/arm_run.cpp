@@ -29,8 +29,8 @@ const char* vector_name(int vec) {
 }
 
 // What the part spends its time on, by function.
-constexpr const char* kTimedFunctions[] = {"ADC_Filter", "MIXER_CalcChannels", "CONFIG_ReadModel",
-                                           "CONFIG_WriteModel"};
+constexpr const char* kTimedFunctions[] = {"ADC_Filter", "MIXER_CalcChannels", "GUI_RefreshScreen",
+                                           "CONFIG_ReadModel", "CONFIG_WriteModel"};
 
 }  // namespace
 
@@ -92,17 +92,18 @@ void ArmRun::report(FILE* f) const {
     report_calls(f);
 }
 
-// Instructions a call, interrupts that preempt it included; microseconds at 72 MHz.
+// Instructions and virtual time a call, interrupts that preempt it and the
+// waits for the bus included.
 void ArmRun::report_calls(FILE* f) const {
-    constexpr double kMhz = 72;
     for (const char* name : kTimedFunctions) {
         const auto at = image_.function(name);
         const sim::arm::CallTimes* t = at ? core_->call_times(*at) : nullptr;
         if (!t || !t->calls) continue;
-        const double mean = static_cast<double>(t->cycles) / static_cast<double>(t->calls);
-        std::fprintf(f, "cpu: %s %llu calls, %.0f instructions (%.1f us) on average, longest %llu (%.1f us)\n", name,
-                     static_cast<unsigned long long>(t->calls), mean, mean / kMhz,
-                     static_cast<unsigned long long>(t->longest), static_cast<double>(t->longest) / kMhz);
+        const double n = static_cast<double>(t->calls);
+        std::fprintf(f, "cpu: %s %llu calls, %.0f instructions %.1f us on average, longest %llu instructions %.1f us\n",
+                     name, static_cast<unsigned long long>(t->calls), static_cast<double>(t->cycles) / n,
+                     static_cast<double>(t->time) / 1e3 / n, static_cast<unsigned long long>(t->longest),
+                     static_cast<double>(t->longest_time) / 1e3);
     }
 }
 

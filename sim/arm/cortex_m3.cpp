@@ -154,6 +154,11 @@ void CortexM3::set_word(uint32_t addr, uint32_t v) {
     std::memcpy(p, &v, 4);
 }
 
+Time CortexM3::exact_now() const {
+    const unsigned __int128 ns = static_cast<unsigned __int128>(executed_ - anchor_n_) * 1000000000u / hz_;
+    return std::max(mcu_.now(), anchor_t_ + static_cast<Time>(ns));
+}
+
 // The clock follows the instruction count; a stall a peripheral charged
 // (an SPI frame) has already moved it on, and the count restarts from there.
 void CortexM3::sync() {
@@ -219,12 +224,16 @@ void CortexM3::timed_code(uint32_t addr) {
             t.return_pc = reg(UC_ARM_REG_LR) & ~1u;
             t.return_sp = reg(UC_ARM_REG_SP);
             t.start = executed_;
+            t.start_time = exact_now();
         } else if (t.in_call && addr == t.return_pc && reg(UC_ARM_REG_SP) == t.return_sp) {
             t.in_call = false;
             const uint64_t n = executed_ - t.start;
             ++t.times.calls;
             t.times.cycles += n;
             t.times.longest = std::max(t.times.longest, n);
+            const Time d = exact_now() - t.start_time;
+            t.times.time += d;
+            t.times.longest_time = std::max(t.times.longest_time, d);
         }
     }
 }

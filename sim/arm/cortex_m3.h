@@ -44,10 +44,12 @@ struct CpuUse {
 };
 
 // The calls of one function, from its first instruction to the return to
-// its caller, interrupts that preempt it included.
+// its caller, interrupts that preempt it and the core's waits for the bus
+// (SPI frames) included.
 struct CallTimes {
     uint64_t calls = 0;
-    uint64_t cycles = 0, longest = 0;
+    uint64_t cycles = 0, longest = 0;  // instructions
+    Time time = 0, longest_time = 0;   // virtual time
 };
 
 class CortexM3 {
@@ -71,7 +73,7 @@ class CortexM3 {
     uint64_t cycles() const { return executed_; }
     // Times the calls of the function at `entry` (one function at a time
     // may be in a call: a recursive or nested call counts as part of it).
-    void time_calls(uint32_t entry) { timed_.push_back({entry & ~1u, {}, 0, 0, 0, false}); }
+    void time_calls(uint32_t entry) { timed_.push_back({entry & ~1u, {}, 0, 0, 0, 0, false}); }
     const CallTimes* call_times(uint32_t entry) const;
     // CCR.STKALIGN: 8-byte aligned exception frames.
     bool stack_align = false;
@@ -128,8 +130,11 @@ class CortexM3 {
         CallTimes times;
         uint32_t return_pc, return_sp;
         uint64_t start;
+        Time start_time;
         bool in_call;
     };
+    // The time at the instruction running now.
+    Time exact_now() const;
     std::vector<Timed> timed_;
 };
 
