@@ -113,9 +113,15 @@ void CortexM3::map_memory(const ElfImage& image) {
     check(uc_mem_map(uc_, kTrampoline, 0x1000, rx), "the return trampoline");
     const uint16_t loop = kBranchToSelf;
     check(uc_mem_write(uc_, kTrampoline, &loop, sizeof loop), "the return trampoline");
-    map_bus_window(0x1FFFF000, 0x1000);    // system memory: the unique id, the flash size
-    map_bus_window(0x40000000, 0x30000);   // APB1, APB2, AHB
-    map_bus_window(0xE0000000, 0x100000);  // the core's private peripherals
+    // The core's private peripherals: what is not modelled there is reported.
+    map_bus_window(0xE0000000, 0x100000);
+}
+
+void CortexM3::add_peripheral(uint32_t base, uint32_t size, const char* name, Face& face, Bus::Clock clock) {
+    bus_.add(base, size, name, face, clock);
+    if (base >= 0xE0000000u) return;
+    for (uint32_t page = base & ~0xfffu; page < base + size; page += 0x1000)
+        if (pages_.insert(page).second) map_bus_window(page, 0x1000);
 }
 
 void CortexM3::map_bus_window(uint32_t base, uint32_t size) {

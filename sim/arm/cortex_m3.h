@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ class CortexM3 {
     CortexM3(const CortexM3&) = delete;
 
     Bus& bus() { return bus_; }
+    // A peripheral's registers on the bus. Its 4 KB pages become a window
+    // of the core; an access to the reserved space between such pages faults
+    // as precisely as one to unmapped memory.
+    void add_peripheral(uint32_t base, uint32_t size, const char* name, Face& face, Bus::Clock clock = {});
     // From reset (SP and PC from the vector table at the firmware's entry)
     // until the run ends: sim::Halt is thrown.
     [[noreturn]] void run();
@@ -112,6 +117,7 @@ class CortexM3 {
     Bus bus_;
     std::vector<uint8_t> flash_, ram_;
     std::vector<std::unique_ptr<std::pair<CortexM3*, uint32_t>>> windows_;
+    std::set<uint32_t> pages_;  // of the peripheral windows
     // Instruction count and the clock: time = anchor_t_ + cycles since
     // anchor_n_ at hz_, moved on by stalls the peripherals charge.
     uint64_t executed_ = 0, budget_ = 0, anchor_n_ = 0;

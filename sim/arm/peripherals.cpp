@@ -16,7 +16,7 @@ void Peripherals::add(uint32_t base, uint32_t size, const char* name, std::uniqu
     static const char* const kEnableNames[] = {"AHBENR", "APB2ENR", "APB1ENR"};
     Bus::Clock clock;
     if (enable_reg >= 0) clock = {&mcu_.clock_enables[enable_reg], bit, kEnableNames[enable_reg]};
-    core_.bus().add(base, size, name, *face, clock);
+    core_.add_peripheral(base, size, name, *face, clock);
     faces_.push_back(std::move(face));
 }
 

@@ -77,6 +77,38 @@ TEST(ArmCore, ExceptionsPreemptByLevelTailChainAndRestoreTheThread) {
     EXPECT_TRUE(m.warnings.empty());
 }
 
+// A load from reserved space faults precisely: the frame's PC is the load's.
+// One inside a peripheral's window that no register answers completes
+// first (reading 0): the frame's PC is the next instruction's, as for an
+// imprecise fault. The handler's WFI ends the run with the fault named.
+TEST(ArmCore, UnmappedReadsTakeTheHardFault) {
+    ElfImage img;
+    ASSERT_FALSE(sim::arm::read_elf(QV_ARM_BUS_FAULT_ELF, img));
+    const struct {
+        const char* load;
+        uint32_t address;
+        uint32_t stacked_after;  // bytes past the load
+    } rows[] = {{"reserved_load", 0x40008000, 0}, {"window_load", 0x40021400, 2}};
+    for (uint32_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].load);
+        const auto load = img.symbol(rows[i].load);
+        ASSERT_TRUE(load);
+        Machine m(img);
+        std::memcpy(m.core->memory(0x20000004, 4), &i, 4);
+        std::string why;
+        try {
+            m.core->run();
+        } catch (const sim::Halt& h) {
+            why = h.why;
+        }
+        char want[160];
+        std::snprintf(want, sizeof want, "firmware fault: bus fault (read of unmapped address 0x%08x) at 0x%08x in the firmware",
+                      static_cast<unsigned>(rows[i].address), static_cast<unsigned>(*load & ~1u));
+        EXPECT_EQ(why, want);
+        EXPECT_EQ(m.ram_word(0x20000000), (*load & ~1u) + rows[i].stacked_after);
+    }
+}
+
 // The bits start-up waits on and the models they reach.
 TEST(ArmRegisters, ClockTreeFollowsRcc) {
     Machine m(blank_image());
