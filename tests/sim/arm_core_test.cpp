@@ -261,7 +261,7 @@ TEST(ArmRegisters, UnmodelledRegistersAndUnclockedPeripheralsAreReportedOnceAndU
     EXPECT_TRUE(m.core->bus().read(0x40021028, 4, v));
     ASSERT_EQ(m.warnings.size(), 1u);
     EXPECT_EQ(m.warnings[0], "read of an unmodelled register RCC+0x28 (0x40021028)");
-    EXPECT_FALSE(m.core->bus().read(0x40007000, 4, v)) << "no peripheral there";
+    EXPECT_FALSE(m.core->bus().read(0x40008000, 4, v)) << "no peripheral there";
     m.write(0x40000000, 0);  // TIM2 CR1, its clock never enabled
     m.write(0x40000000, 0);
     ASSERT_EQ(m.warnings.size(), 2u);
