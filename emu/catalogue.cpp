@@ -31,6 +31,11 @@ constexpr OptionDoc kOptions[] = {
     {"--usb-redir", OptionDoc::Value, "SOCKET",
      "offer the USB device to a usbredir client (QEMU's usb-redir) on this unix socket; while it is connected virtual "
      "time follows the wall clock"},
+    {"--arm", OptionDoc::Value, "FIRMWARE.ELF",
+     "run this ARM firmware image on an emulated Cortex-M3 instead of the host build; the default volume is then "
+     "the ARM build's fs/default.img beside the image's folder"},
+    {"--cpu-report", OptionDoc::Flag, nullptr,
+     "with --arm: at the end, each interrupt's and the main loop's share of the CPU and the time asleep"},
     {"--help", OptionDoc::Flag, nullptr, "show this help"},
 };
 

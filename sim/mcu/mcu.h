@@ -35,6 +35,7 @@ class SysTick {
     explicit SysTick(class Mcu& m) : mcu_(m) {}
     void set_ctrl(uint32_t v);
     uint32_t ctrl() const { return ctrl_; }
+    uint32_t load() const { return load_; }
     void set_load(uint32_t v);
     uint32_t value() const;
     void restart();
@@ -143,6 +144,8 @@ class Mcu {
     // run ends with `why`.
     [[noreturn]] void enter_hard_fault(std::string why);
     bool in_hard_fault() const { return nvic.current_level() < 0; }
+    // An emulated core enters the hard fault itself; this names its cause.
+    void record_fault(std::string why) { fault_ = std::move(why); }
     const std::string& fault_reason() const { return fault_; }
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
     void run_until(Time t);
