@@ -14,6 +14,7 @@ std::shared_ptr<FlashStore> g_flash_store;
 constexpr uint32_t kDefaultFlashId = 0xEF4017;
 constexpr int kFlashCsPin = 2;
 constexpr int kUsbConnectPin = 10;
+constexpr int kCc2500CsPin = 4;  // PA4
 
 void ensure_flash() {
     if (g_flash_store) return;
@@ -26,6 +27,8 @@ constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1, kModulePortPin =
 Board::Board(Mcu& m)
     : trainer(m.sched, m.gpio[0], kModulePortPin),
       display(m.gpio[0], m.gpio[1]),
+      air(m.sched),
+      cc2500(m.sched),
       mcu_(m),
       analog_(m.adc1),
       switches_(m.gpio[1], m.gpio[2]),
@@ -35,6 +38,11 @@ Board::Board(Mcu& m)
     flash_store_ = g_flash_store;
     flash_ = std::make_unique<SpiFlash>(mcu_, *g_flash_chip, *flash_store_);
     mcu_.spi1.attach(*flash_, mcu_.gpio[1], kFlashCsPin);
+    // The radio module's pull-up holds its select high until the MCU drives it.
+    mcu_.gpio[0].drive(kCc2500CsPin, true);
+    mcu_.spi2.attach(cc2500, mcu_.gpio[0], kCc2500CsPin);
+    air.join(cc2500);
+    cc2500.on_transmit([this](const AirPacket& p) { air.transmit(p, &cc2500); });
     // The connect line's pull-up: low only while the firmware drives it low.
     mcu_.gpio[1].drive(kUsbConnectPin, true);
     mcu_.gpio[1].listen([this](int pin, bool level) {
@@ -56,6 +64,12 @@ Board::Board(Mcu& m)
 void Board::set_power_switch(bool on) {
     switch_on_ = on;
     mcu_.gpio[0].drive(kSwitchPin, !on);
+}
+
+ModuleSwitch& Board::fit_module_switch(int port, int pin) {
+    module_switch_ = std::make_unique<ModuleSwitch>(mcu_.gpio[port], pin);
+    mcu_.spi2.attach(*module_switch_, mcu_.gpio[1], ModuleSwitch::kClockPin);
+    return *module_switch_;
 }
 
 int Board::backlight_level() const {

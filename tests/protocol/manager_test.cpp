@@ -275,8 +275,7 @@ TEST_F(Probe, UndecidedImageIsSkippedForTheNextOne) {
 }
 
 TEST_F(Probe, ModuleSwitchThatDoesNotAnswerIsNamedAlone) {
-    fit_radio(MULTIMOD);
-    placeholder_log.set_switch_result = 0;
+    fit_switch();  // nothing on the bus answers
     probe();
     EXPECT_EQ(placeholder_log.module_dialogs, 1u);
     EXPECT_STREQ(placeholder_log.module_list[MULTIMOD], "MultiMod");

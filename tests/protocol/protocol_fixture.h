@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cm3/gpio.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "inputs.h"
@@ -18,6 +19,7 @@
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
+#include "target/tx/tazu/common/spi_proto.h"
 #include "telemetry.h"
 
 namespace qvtest {
@@ -44,6 +46,11 @@ class ProtocolFixture : public PoweredBoard {
     void TearDown() override { Transmitter = saved_tx_; }
     static u32 loaded_word() { return *reinterpret_cast<volatile u32*>(static_cast<uintptr_t>(MODULE_AREA)); }
     static void fit_radio(Radio r) { Transmitter.module_enable[r].port = 1; }
+    // The module switch's own select on a processor pin, and the bus started.
+    static void fit_switch() {
+        Transmitter.module_enable[MULTIMOD] = {GPIOA, GPIO8};
+        SPI_ProtoInit();
+    }
     // Puts the image under the name the loader looks for.
     void serve(u8 protocol, const std::vector<uint8_t>& image) { files.put(module_path(protocol), image); }
     qvtest::ModuleVolume files;

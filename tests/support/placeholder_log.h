@@ -23,9 +23,6 @@ struct PlaceholderLog {
     u32 module_dialogs;
     const char* module_list[5];
     u8 dialog_visible;
-    // Radio bus.
-    int set_switch_result;
-    int last_switch;
 };
 
 extern PlaceholderLog placeholder_log;

@@ -8,7 +8,6 @@
 #include "music.h"
 #include "pages/text/pages.h"
 #include "support/placeholder_log.h"
-#include "target/tx/tazu/common/spi_proto.h"
 
 PlaceholderLog placeholder_log;
 
@@ -20,11 +19,6 @@ void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
     placeholder_log.sound_volume = volume;
 }
 void SOUND_StartWithoutVibrating(unsigned, u16 (*)(void)) { ++placeholder_log.beeps; }
-
-int PROTOCOL_SetSwitch(int module) {
-    placeholder_log.last_switch = module;
-    return placeholder_log.set_switch_result;
-}
 
 void GUI_HandleButtons(u8) {}
 void GUI_HandleInput(int source, int) {

@@ -41,11 +41,13 @@ class Startup : public qvtest::PoweredBoard {
 
 TEST_F(Startup, PowerOffSavesTheChangedModelAndCutsThePowerAfterTheDebounce) {
     at(sim::ms(500), [] { Model.num_channels = 9; });
+    static u8 state;
+    at(sim::ms(900), [] { state = proto_state; });
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_NE(volume_.type("models/model1.ini").find("\nnum_channels=9\n"), std::string::npos)
         << volume_.type("models/model1.ini");
     EXPECT_FALSE(CONFIG_IsModelChanged());
-    EXPECT_EQ(placeholder_log.last_switch, TX_MODULE_LAST) << "the radio probe ran";
+    EXPECT_EQ(state, PROTO_STATE_LOADED) << "after the radio probe the model's protocol waits for a safe throttle";
     EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
     // The debounce, then the saves' flash programming.
     EXPECT_GT(released, sim::ms(1100));
@@ -85,9 +87,12 @@ TEST_F(Startup, AnUnformattedVolumeTurnsTheTransmitterIntoAUsbDisk) {
     sim::fit_flash(*sim::flash_chip_for(0xEF4017), std::make_shared<sim::FlashStore>(8u << 20));
     cm3_host_power_on();
     placeholder_log = PlaceholderLog{};
+    static u8 state;
+    at(sim::ms(900), [] { state = proto_state; });
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_TRUE(board().usb_connected());
-    EXPECT_NE(placeholder_log.last_switch, TX_MODULE_LAST) << "no radio probe, no protocol start";
+    EXPECT_EQ(state, PROTO_STATE_LOADED | PROTO_STATE_READY)
+        << "no radio probe: only the start before the settings ran, with no protocol";
     EXPECT_GT(released, sim::ms(1000)) << "the power switch is still watched";
     EXPECT_EQ(sim::flash_store().logical(0, 512), std::vector<uint8_t>(512, 0))
         << "the volume is left alone: nothing is saved";
