@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "sim/mcu/adc.h"
 #include "sim/mcu/dma.h"
@@ -115,6 +116,9 @@ class Mcu {
     const std::string& fault() const { return fault_; }
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
     void run_until(Time t);
+    // A test's knob: each entry of vector `vec`'s handler first takes `ns` of
+    // virtual time (0 takes the charge away), so a late handler can be tried.
+    void charge_handler(int vec, Time ns);
     // Paces virtual time against the wall clock in interactive runs.
     std::function<void(Time)> pacer;
 
@@ -137,6 +141,7 @@ class Mcu {
     // Pin edges raise the EXTI lines set up for them.
     void drive_pa9();
     bool tim1_ch2_ = false;
+    std::vector<std::pair<int, Time>> handler_costs_;
     std::string fault_;
 };
 

@@ -48,6 +48,8 @@ class Nvic {
     // Observer told of every handler that returns (e.g. the channel log
     // after each mixer pass).
     std::function<void(int vec)> on_return;
+    // Told as a handler is entered, at its level (a test charges it time).
+    std::function<void(int vec)> on_enter;
 
   private:
     int level(int vec) const { return prio_[vec] >> 4; }

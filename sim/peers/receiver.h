@@ -1,0 +1,56 @@
+// A simulated receiver on the air: one per protocol, built from that
+// protocol's air format. It logs what a receiver would notice as events
+// ("bind", "bound", "data", "lost", "reply", each with key=value words) and
+// keeps its bound state as a line of text, as a real receiver keeps it in
+// its own memory.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sim/mcu/scheduler.h"
+#include "sim/peers/air.h"
+
+namespace sim {
+
+class Receiver : public AirRadio {
+  public:
+    using Log = std::function<void(Time t, const std::string& event)>;
+    Receiver(Scheduler& s, Air& air) : sched_(s), air_(air) { air_.join(*this); }
+    ~Receiver() override { air_.leave(*this); }
+    Receiver(const Receiver&) = delete;
+
+    virtual const char* protocol() const = 0;
+    void on_event(Log fn) { log_ = std::move(fn); }
+    // Switched on (listening) or off.
+    virtual void set_power(bool on) = 0;
+    // Forgets the transmitter it was bound to and waits for a bind.
+    virtual void bind() = 0;
+    // The bound state as one line; load() refuses a line it cannot use.
+    virtual std::string save() const = 0;
+    virtual bool load(const std::string& line) = 0;
+    virtual bool bound() const = 0;
+
+    // For the terminal UI: packets heard in the last second, the hop index,
+    // the bound id and the last channels.
+    struct Link {
+        unsigned packets_per_s = 0;
+        int hop = -1;
+        uint32_t id = 0;
+        std::vector<int> channels;
+    };
+    virtual Link link() const = 0;
+
+  protected:
+    void log(const std::string& event) const {
+        if (log_) log_(sched_.now(), event);
+    }
+    Scheduler& sched_;
+    Air& air_;
+
+  private:
+    Log log_;
+};
+
+}  // namespace sim
