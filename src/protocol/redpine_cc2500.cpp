@@ -140,9 +140,12 @@ void set_start(u8 ch) {
 
 unsigned wanted_format(void) { return Model.proto_opts[PROTO_OPTS_FORMAT] ? 1 : 0; }
 
+constexpr s16 kDefaultLoop[2] = {20, 19};
+
+// An unset option (a model whose options were never shown) is the default.
 u16 looptime_option(void) {
     const s16 v = Model.proto_opts[format ? PROTO_OPTS_LOOPTIME_SLOW : PROTO_OPTS_LOOPTIME_FAST];
-    return static_cast<u16>(v < 1 ? 1 : v > 250 ? 250 : v);
+    return static_cast<u16>(v == 0 ? kDefaultLoop[format] : v < 1 ? 1 : v > 250 ? 250 : v);
 }
 
 u32 period_us(void) { return looptime_option() * (format ? 1000u : 100u); }
@@ -293,8 +296,8 @@ void initialize(int bind) {
 }
 
 const char* const* get_options(void) {
-    if (!Model.proto_opts[PROTO_OPTS_LOOPTIME_FAST]) Model.proto_opts[PROTO_OPTS_LOOPTIME_FAST] = 20;
-    if (!Model.proto_opts[PROTO_OPTS_LOOPTIME_SLOW]) Model.proto_opts[PROTO_OPTS_LOOPTIME_SLOW] = 19;
+    if (!Model.proto_opts[PROTO_OPTS_LOOPTIME_FAST]) Model.proto_opts[PROTO_OPTS_LOOPTIME_FAST] = kDefaultLoop[0];
+    if (!Model.proto_opts[PROTO_OPTS_LOOPTIME_SLOW]) Model.proto_opts[PROTO_OPTS_LOOPTIME_SLOW] = kDefaultLoop[1];
     Model.proto_opts[PROTO_OPTS_VTX_SEND] = 0;
     return redpine_opts;
 }

@@ -1,0 +1,125 @@
+// The 2.4 GHz radios: the packets on air (--radio-log, with the chip models'
+// warnings), a simulated receiver (--receiver, its bound state kept in
+// --receiver-state, its events in --rx-log), and the script actions
+// `receiver on|off|bind` and `air loss PERCENT`.
+#include <strings.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "args.h"
+#include "extension.h"
+#include "run.h"
+#include "sim/board/board.h"
+#include "sim/peers/redpine_rx.h"
+
+namespace emu {
+namespace {
+
+std::unique_ptr<sim::Receiver> g_rx;
+std::string g_state_path;
+
+unsigned long long us_of(sim::Time t) { return t / 1000; }
+
+// NAME[:FORMAT]: the receivers this build simulates and their formats.
+Error check_receiver(const std::string& v) {
+    if (v == "none" || v == "redpine" || v == "redpine:fast" || v == "redpine:slow") return std::nullopt;
+    if (v.rfind("radiolink", 0) == 0 || v.rfind("propel", 0) == 0)
+        return "--receiver " + v + " is not available yet (its receiver is not simulated in this build)";
+    return "--receiver must be redpine[:fast|:slow] or none, not '" + v + "'";
+}
+
+void log_packet(Output& out, const sim::AirPacket& p) {
+    out.printf("%llu %s ch=%d pwr=%02x", us_of(p.start), p.chip, p.channel, p.power & 0xFF);
+    for (uint8_t b : p.bytes) out.printf(" %02x", b);
+    out.printf("\n");
+}
+
+void save_state() {
+    if (!g_rx || g_state_path.empty()) return;
+    std::ofstream(g_state_path) << g_rx->save() << "\n";
+}
+
+// A state file that is missing leaves the receiver unbound; one it cannot
+// use is refused before the run.
+void load_state(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line) || line == g_rx->save()) return;
+    bool ok = false;
+    try {
+        ok = g_rx->load(line);
+    } catch (const std::exception&) {
+    }
+    if (!ok) sim::halt(1, "--receiver-state " + path + " holds no " + g_rx->protocol() + " receiver state");
+}
+
+void attach(Run& run) {
+    g_rx.reset();
+    sim::Board& b = sim::board();
+    Output& radio = run.output("--radio-log");
+    if (radio.is_open()) {
+        b.air.observe([&radio](const sim::AirPacket& p) { log_packet(radio, p); });
+        b.cc2500.on_warning([&radio](const std::string& w) { radio.printf("# %llu %s\n", us_of(sim::mcu().now()), w.c_str()); });
+    }
+    const std::string* which = run.value("--receiver");
+    if (!which || *which == "none") return;
+    g_rx = std::make_unique<sim::RedpineRx>(sim::mcu().sched, b.air, *which == "redpine:slow");
+    Output& rx = run.output("--rx-log");
+    g_rx->on_event([&rx](sim::Time t, const std::string& e) {
+        rx.printf("%llu %s %s\n", us_of(t), g_rx->protocol(), e.c_str());
+        if (e.rfind("bound", 0) == 0) save_state();
+    });
+    const std::string* state = run.value("--receiver-state");
+    g_state_path = state ? *state : "";
+    if (state) load_state(*state);
+}
+
+Parsed parse_receiver(const Args& args, const Options& opt) {
+    if (auto e = arg_count(args, 1, 1, "on, off or bind")) return Parsed::fail(*e);
+    const auto it = opt.values.find("--receiver");
+    if (it == opt.values.end() || it->second == "none") return Parsed::fail("needs a --receiver");
+    const std::string& w = args[0];
+    if (!strcasecmp(w.c_str(), "on")) return {[](Run&) { g_rx->set_power(true); }, {}};
+    if (!strcasecmp(w.c_str(), "off")) return {[](Run&) { g_rx->set_power(false); }, {}};
+    if (!strcasecmp(w.c_str(), "bind")) return {[](Run&) { g_rx->bind(); }, {}};
+    return Parsed::fail("needs on, off or bind, not '" + w + "'");
+}
+
+Parsed parse_air(const Args& args, const Options&) {
+    if (auto e = arg_count(args, 2, 2, "loss PERCENT")) return Parsed::fail(*e);
+    if (strcasecmp(args[0].c_str(), "loss")) return Parsed::fail("needs loss PERCENT, not '" + args[0] + "'");
+    double pct;
+    if (auto e = number_arg(args[1], 0, 100, "loss percentage", pct)) return Parsed::fail(*e);
+    const unsigned p = static_cast<unsigned>(pct);
+    return {[p](Run&) { sim::board().air.set_loss(p); }, {}};
+}
+
+std::vector<std::string> panel() {
+    if (!g_rx) return {};
+    const sim::Receiver::Link l = g_rx->link();
+    char head[80];
+    if (!g_rx->bound()) {
+        std::snprintf(head, sizeof head, "%s receiver: not bound", g_rx->protocol());
+        return {head};
+    }
+    std::snprintf(head, sizeof head, "%s id %04x hop %d, %u packets/s", g_rx->protocol(), l.id, l.hop, l.packets_per_s);
+    std::string chans = "last:";
+    for (size_t c = 0; c < l.channels.size() && c < 8; ++c) chans += " " + std::to_string(l.channels[c]);
+    return {head, chans};
+}
+
+const bool registered = add_extension({
+    .name = "radio",
+    .options = {{"--receiver", check_receiver}, {"--receiver-state", nullptr}},
+    .outputs = {"--radio-log", "--rx-log"},
+    .actions = {{"receiver", parse_receiver}, {"air", parse_air}},
+    .attach = attach,
+    .finish = [](Run&) { save_state(); },
+    .panel = panel,
+});
+
+}  // namespace
+}  // namespace emu
