@@ -77,7 +77,12 @@ int tazu_fputc(int c, tazu_FILE* f) {
     const char ch = static_cast<char>(c);
     return tazu_fwrite(&ch, 1, 1, f) ? c : -1;
 }
-void fempty_tail(tazu_FILE*) {}
+int fempty_tail(tazu_FILE*) { return 0; }
+int fcheck_chain(tazu_FILE*) { return 0; }
+int fmaximize(tazu_FILE*) {
+    if (file.size % kSector) file.size |= kSector - 1;
+    return 0;
+}
 
 namespace {
 void put_model(const std::string& text) {

@@ -1,5 +1,6 @@
 // The module port: --uart-log (USART1 line settings and DMA frames), --vcd
-// (the module-port pin, the SPI buses with their selects, the buzzer) and the
+// (the module-port pin with each UART character bit by bit, both SPI buses
+// edge by edge with their chip selects, the buzzer) and the
 // terminal UI's protocol-output lines (the PPM train on PA9 or the UART).
 #include <cinttypes>
 #include <cstdio>
@@ -16,8 +17,10 @@ namespace emu {
 namespace {
 
 enum : int { A = 0, B = 1 };
+// The radio selects are the CYRF6936 slot's default PB12 and the CC2500 and
+// NRF24L01 of the default hardware.ini.
 const std::vector<sim::Vcd::Pin> kVcdPins = {
-    {A, 9}, {B, 0}, {B, 2}, {A, 5}, {A, 6}, {A, 7}, {B, 13}, {B, 14}, {B, 15}, {A, 1},
+    {A, 9}, {B, 0}, {B, 2}, {A, 5}, {A, 6}, {A, 7}, {B, 13}, {B, 14}, {B, 15}, {A, 1}, {B, 12}, {A, 4}, {A, 13},
 };
 constexpr sim::Time kStale = sim::ms(100);
 
@@ -36,7 +39,12 @@ UartSeen g_uart;
 void attach(Run& run) {
     sim::Mcu& m = sim::mcu();
     if (Output& log = run.output("--uart-log"); log.is_open()) sim::log_uart(m.usart1, log.file());
-    if (Output& vcd = run.output("--vcd"); vcd.is_open()) g_vcd = std::make_unique<sim::Vcd>(m, vcd.file(), kVcdPins);
+    if (Output& vcd = run.output("--vcd"); vcd.is_open()) {
+        g_vcd = std::make_unique<sim::Vcd>(m, vcd.file(), kVcdPins);
+        g_vcd->trace(m.usart1, {A, 9});
+        g_vcd->trace(m.spi1, {A, 5}, {A, 6}, {A, 7});
+        g_vcd->trace(m.spi2, {B, 13}, {B, 14}, {B, 15});
+    }
     g_ppm = std::make_unique<sim::PpmDecoder>(m.gpio[A], 9);
     g_uart = UartSeen{};
     m.usart1.on_settings([](sim::Time, const sim::Usart::Settings& s) {
@@ -84,6 +92,7 @@ const bool registered = add_extension({
     .options = {},
     .outputs = {"--uart-log", "--vcd"},
     .actions = {},
+    .accept = {},
     .attach = attach,
     .finish = finish,
     .panel = panel,

@@ -1,8 +1,13 @@
 // The flash chip and the volume it holds (--image, --flash-id), and the
 // report of the USB mode the firmware enters on a volume it cannot mount.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "extension.h"
 #include "run.h"
@@ -15,26 +20,47 @@ namespace {
 constexpr char kImage[] = "tazu.img";
 constexpr uint32_t kFlashId = 0xEF4017;
 
-std::optional<uint32_t> parse_flash_id(const std::string& v) {
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(v.c_str(), &end, 16);
-    if ((v.size() != 6 && v.size() != 4) || *end || !sim::flash_chip_for(static_cast<uint32_t>(id)))
-        return std::nullopt;
-    return static_cast<uint32_t>(id);
+// Six hex digits: a JEDEC id; four: the 0x90 answer of a chip that answers
+// nothing else. An id outside the table gives a generic chip, which the
+// firmware does not recognise.
+std::optional<sim::FlashChip> parse_flash_id(const std::string& v) {
+    const bool jedec = v.size() == 6;
+    if (!jedec && v.size() != 4) return std::nullopt;
+    for (char c : v)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    const unsigned long id = std::strtoul(v.c_str(), nullptr, 16);
+    if (auto chip = sim::flash_chip_for(static_cast<uint32_t>(id))) return chip;
+    return sim::flash_chip_generic(static_cast<uint32_t>(id), jedec);
 }
 
 Error check_flash_id(const std::string& v) {
     if (parse_flash_id(v)) return std::nullopt;
-    return "--flash-id needs the JEDEC id of a simulated chip (EF40xx, C220xx, 9D40xx, 1F4x.., 7F9D46, BF25xx, "
-           "BF26xx, or BF48 for the chip that answers only 0x90), got '" + v + "'";
+    return "--flash-id needs a JEDEC id of six hex digits (EF40xx, C220xx, 9D40xx, 1F4x.., 7F9D46, BF25xx, BF26xx; "
+           "any other is a generic chip the firmware does not recognise) or BF48 for the chip that answers only "
+           "0x90, got '" + v + "'";
 }
 
-void attach(Run& run) {
+// The default volume packed for a chip of `bytes`; an empty file when the
+// default files do not fit one.
+std::string default_volume(uint32_t bytes) {
+    if (bytes == 8u << 20) return QV_DEFAULT_IMAGE;
+    std::string path = QV_DEFAULT_IMAGE_SIZED;
+    path.replace(path.find("%K"), 2, std::to_string(bytes >> 10));
+    return path;
+}
+
+void accept(Run& run) {
     const std::string* id = run.value("--flash-id");
-    const sim::FlashChip chip = *sim::flash_chip_for(id ? *parse_flash_id(*id) : kFlashId);
+    const sim::FlashChip chip = id ? *parse_flash_id(*id) : *sim::flash_chip_for(kFlashId);
     auto store = std::make_shared<sim::FlashStore>(chip.bytes);
-    const std::string* image = run.value("--image");
-    if (auto err = store->attach(image ? *image : kImage, QV_DEFAULT_IMAGE)) sim::halt(1, *err);
+    const std::string path = run.value("--image") ? *run.value("--image") : kImage;
+    const std::string seed = default_volume(chip.bytes);
+    struct stat st {};
+    const bool blank = access(path.c_str(), F_OK) != 0 && (stat(seed.c_str(), &st) != 0 || st.st_size != chip.bytes);
+    if (auto err = store->attach(path, seed)) sim::halt(1, *err);
+    if (blank)
+        std::fprintf(stderr, "tazu-emu: %s: the default files do not fit a %u KB chip; the new volume is blank\n",
+                     path.c_str(), chip.bytes >> 10);
     sim::board().fit_flash(chip, std::move(store));
     sim::board().on_usb_connect([] {
         std::fprintf(stderr, "tazu-emu: USB mass-storage mode at %s s (the volume is offered to a computer)\n",
@@ -47,7 +73,8 @@ const bool registered = add_extension({
     .options = {{"--image", nullptr}, {"--flash-id", check_flash_id}},
     .outputs = {},
     .actions = {},
-    .attach = attach,
+    .accept = accept,
+    .attach = {},
     .finish = {},
     .panel = {},
 });

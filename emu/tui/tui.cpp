@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -15,6 +14,7 @@
 
 #include "emu/extension.h"
 #include "emu/run.h"
+#include "button_taps.h"
 #include "keymap.h"
 #include "stderr_capture.h"
 #include "readouts.h"
@@ -27,20 +27,18 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMinCols = 80, kMinLines = 24;
 constexpr sim::Time kPollEvery = sim::ms(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(40);
-constexpr int kPanelCol = 28, kChannelCol = 52;
-constexpr sim::Time kTapHold = sim::ms(150);
-
-volatile std::sig_atomic_t g_interrupted = 0;
-void on_sigint(int) { g_interrupted = 1; }
+constexpr int kPanelCol = 28, kChannelCol = 45;
 
 struct State {
     Run* run = nullptr;
     bool active = false;
     Clock::time_point wall_start, last_draw;
     sim::Time next_poll = 0;
+    // The controls as the keys leave them: the board's, taken at each poll,
+    // plus the keys of this poll (they reach the board inside the run).
     int sticks[5] = {};
     int switches[8] = {};
-    sim::Scheduler::Handle release[sim::kNumButtons + 1];
+    ButtonTaps taps;
     std::string status = "ready";
     StderrCapture errors;
 } g;
@@ -48,20 +46,11 @@ struct State {
 // Changes to the board happen inside the run, at the moment the key came.
 void at_now(std::function<void()> fn) { sim::mcu().sched.at(sim::mcu().now(), std::move(fn)); }
 
-// A terminal has no key-up: a key holds its button for a moment, and a
-// repeat of the key (auto-repeat) holds it on.
 void tap(int number) {
     const auto b = static_cast<sim::Button>(number);
     g.status = "button " + std::string(sim::button_names()[number - 1]);
-    at_now([b, number] {
-        sim::Scheduler& q = sim::mcu().sched;
-        q.cancel(g.release[number]);
-        sim::board().press(b);
-        g.release[number] = q.at(q.now() + kTapHold, [b, number] {
-            g.release[number] = {};
-            sim::board().release(b);
-        });
-    });
+    const auto came = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - g.wall_start).count();
+    at_now([b, came] { g.taps.stroke(b, static_cast<sim::Time>(came)); });
 }
 
 void move_stick(int i, int percent) {
@@ -107,13 +96,23 @@ void draw_screen() {
     mvaddstr(14, 0, "+------------------------+");
 }
 
+// Where the controls are, whoever moved them: a key or the script.
 void draw_controls() {
+    const sim::Board& b = sim::board();
     mvaddstr(1, kPanelCol, "Sticks");
     for (int i = 0; i < 5; ++i)
-        mvprintw(2 + i, kPanelCol, "%-8s %+4d%%", std::string(sim::stick_names()[i]).c_str(), g.sticks[i]);
+        mvprintw(2 + i, kPanelCol, "%-8s %+4d%%", std::string(sim::stick_names()[i]).c_str(),
+                 b.stick(static_cast<sim::Stick>(i)));
     mvaddstr(8, kPanelCol, "Switches");
     for (int i = 0; i < 8; ++i)
-        mvprintw(9 + i, kPanelCol, "%-8s %d", std::string(sim::switch_names()[i]).c_str(), g.switches[i]);
+        mvprintw(9 + i, kPanelCol, "%-8s %d", std::string(sim::switch_names()[i]).c_str(),
+                 b.switch_position(static_cast<sim::Switch>(i)));
+}
+
+void take_controls() {
+    const sim::Board& b = sim::board();
+    for (int i = 0; i < 5; ++i) g.sticks[i] = b.stick(static_cast<sim::Stick>(i));
+    for (int i = 0; i < 8; ++i) g.switches[i] = b.switch_position(static_cast<sim::Switch>(i));
 }
 
 void draw_channels() {
@@ -133,7 +132,8 @@ void draw_panels() {
     bool any = false;
     for (const Extension& e : extensions()) {
         if (!e.panel) continue;
-        for (const std::string& line : e.panel()) mvaddnstr(y++, 2, line.c_str(), kChannelCol - 3);
+        for (const std::string& line : e.panel())
+            if (y < LINES - 3) mvaddnstr(y++, 2, line.c_str(), kChannelCol - 3);
         any = true;
     }
     if (!any) mvaddstr(y, 2, "(no protocol output simulated yet)");
@@ -171,13 +171,10 @@ void draw() {
 
 void poll_keys() {
     if (auto line = g.errors.poll()) g.status = *line;
+    take_controls();
     for (int c; (c = getch()) != ERR;) {
         if (c == KEY_RESIZE) continue;
         if (const Key* k = find_key(c)) handle(*k);
-    }
-    if (g_interrupted) {
-        g_interrupted = 0;
-        g.run->power_off();
     }
 }
 
@@ -205,13 +202,13 @@ std::optional<std::string> start(Run& run) {
     if (!newterm(nullptr, stdout, stdin)) return "cannot start the terminal UI on this terminal (is TERM right?)";
     g.active = true;
     g.run = &run;
+    for (int i = 0; i < 5; ++i) g.sticks[i] = sim::board().stick(static_cast<sim::Stick>(i));
     cbreak();
     noecho();
     nodelay(stdscr, TRUE);
     keypad(stdscr, TRUE);
     set_escdelay(25);
     curs_set(0);
-    std::signal(SIGINT, on_sigint);
     g.errors.start();
     g.wall_start = Clock::now();
     sim::mcu().pacer = pace;

@@ -23,6 +23,7 @@ AnalogInputs::AnalogInputs(Adc& adc) : adc_(adc) {
 
 void AnalogInputs::set_stick(Stick s, int percent) {
     const Pot& pot = kPots[static_cast<int>(s)];
+    percent_[static_cast<int>(s)] = percent;
     const int code = kCentre + (pot.reversed ? -1 : 1) * kCodesPerPercent * percent;
     adc_.set_input(pot.channel, static_cast<uint16_t>(std::clamp(code, 0, kMaxCode)));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "sim/mcu/firmware_ram.h"
 #include "sim/mcu/module_area.h"
 
 namespace sim {
@@ -48,7 +49,7 @@ Board::Board(Mcu& m)
     mcu_.gpio[1].listen([this](int pin, bool level) {
         if (pin != kUsbConnectPin || level == !usb_connected_) return;
         usb_connected_ = !level;
-        if (usb_connected_ && usb_listener_) usb_listener_();
+        if (usb_connected_) usb_listeners_();
     });
     mcu_.gpio[0].drive(kSwitchPin, false);
     mcu_.gpio[0].listen([this](int pin, bool level) {
@@ -89,6 +90,10 @@ bool Board::set_switch(Switch s, int position) {
     return s == Switch::SwA || s == Switch::SwB ? matrix_.set(s, position) : switches_.set(s, position);
 }
 
+int Board::switch_position(Switch s) const {
+    return s == Switch::SwA || s == Switch::SwB ? matrix_.position(s) : switches_.position(s);
+}
+
 Board& board() { return *g_board; }
 
 void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store) {
@@ -111,6 +116,7 @@ void power_on() {
     g_board.reset();
     reset_mcu();
     reset_module_area();
+    reset_firmware_ram();
     g_board = std::make_unique<Board>(mcu());
 }
 

@@ -11,6 +11,7 @@
 #include "sim/chips/cc2500.h"
 #include "sim/chips/ia9211.h"
 #include "sim/chips/module_switch.h"
+#include "sim/mcu/listeners.h"
 #include "sim/mcu/mcu.h"
 #include "sim/peers/air.h"
 #include "sim/peers/ppm_source.h"
@@ -36,7 +37,7 @@ class Board {
 
     // USB connect line PB10: the firmware drives it low to attach to a host.
     bool usb_connected() const { return usb_connected_; }
-    void on_usb_connect(std::function<void()> fn) { usb_listener_ = std::move(fn); }
+    void on_usb_connect(std::function<void()> fn) { usb_listeners_.add(std::move(fn)); }
     // The SPI flash chip on SPI1, chip select PB2.
     SpiFlash& flash() { return *flash_; }
     // Fits another chip now (and from the next power-on on).
@@ -55,6 +56,7 @@ class Board {
 
     // The user's controls.
     void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }
+    int stick(Stick s) const { return analog_.stick(s); }
     void set_battery_mv(unsigned mv) { analog_.set_battery_mv(mv); }
     void press(Button b) { matrix_.press(b); }
     void release(Button b) { matrix_.release(b); }
@@ -64,6 +66,7 @@ class Board {
     int switch_positions(Switch s) const { return fitted_positions(s, matrix_.fitted()); }
     // False (nothing changes) for a position the switch does not have.
     bool set_switch(Switch s, int position);
+    int switch_position(Switch s) const;
     // Which add-on switches are fitted.
     void fit_addon_switches(AddonSwitches kind) { matrix_.fit(kind); }
 
@@ -73,7 +76,7 @@ class Board {
     std::unique_ptr<SpiFlash> flash_;
     std::unique_ptr<ModuleSwitch> module_switch_;
     bool usb_connected_ = false;
-    std::function<void()> usb_listener_;
+    Listeners<> usb_listeners_;
     AnalogInputs analog_;
     SwitchPanel switches_;
     ButtonMatrix matrix_;
@@ -87,7 +90,8 @@ Board& board();
 // the board has a blank 8 MB EF4017.
 void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store);
 FlashStore& flash_store();
-// Power-on of the whole transmitter: a fresh MCU and board.
+// Power-on of the whole transmitter: a fresh MCU and board, the module area
+// cleared, the firmware's data and bss as linked.
 void power_on();
 
 }  // namespace sim

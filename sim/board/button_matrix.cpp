@@ -69,6 +69,11 @@ bool ButtonMatrix::set(Switch s, int position) {
     return true;
 }
 
+int ButtonMatrix::position(Switch s) const {
+    const int i = addon_index(s);
+    return i < 0 ? 0 : addon_pos_[i];
+}
+
 int ButtonMatrix::contact(int sw) const {
     const AddonWiring& w = kAddon[static_cast<int>(fitted_)];
     return w.positions[sw] ? w.columns[sw][addon_pos_[sw]] : -1;

@@ -21,6 +21,7 @@ class ButtonMatrix {
     static int positions(Switch s, AddonSwitches kind);
     int positions(Switch s) const { return positions(s, fitted_); }
     bool set(Switch s, int position);
+    int position(Switch s) const;
 
   private:
     static uint32_t bit(Button b) { return 1u << (static_cast<int>(b) - 1); }

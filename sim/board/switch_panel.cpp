@@ -31,6 +31,7 @@ bool SwitchPanel::set(Switch s, int position) {
     for (int p = 0; p < w.positions; ++p)
         if (w.pins[p] >= 0 && p != position) port.release(w.pins[p]);
     if (w.pins[position] >= 0) port.drive(w.pins[position], false);
+    position_[static_cast<int>(s)] = position;
     return true;
 }
 

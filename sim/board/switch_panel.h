@@ -12,9 +12,11 @@ class SwitchPanel {
     static int positions(Switch s);
     // False (and nothing changes) for a position the switch does not have.
     bool set(Switch s, int position);
+    int position(Switch s) const { return position_[static_cast<int>(s)]; }
 
   private:
     GpioPort* port_[2];
+    int position_[6] = {};
 };
 
 }  // namespace sim

@@ -56,7 +56,7 @@ void Cc2500::reset() {
 }
 
 void Cc2500::warn(const std::string& what) const {
-    if (warn_) warn_("CC2500 " + what);
+    warn_("CC2500 " + what);
 }
 
 uint64_t Cc2500::frequency(uint32_t freq_word, uint8_t chanspc_m, uint8_t chanspc_e, uint8_t channel) {
@@ -158,7 +158,7 @@ void Cc2500::start_tx() {
              ", LNA " + (lna ? "on" : "off") + ")");
     static constexpr State after[4] = {State::Idle, State::FsTxOn, State::Tx, State::Rx};
     go(State::Tx, p.end - p.start, after[regs_[MCSM1] & 3], false);
-    if (transmit_) transmit_(p);
+    transmit_(p);
 }
 
 bool Cc2500::listening(Tuning& t, Time& since) const {

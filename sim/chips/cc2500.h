@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "sim/mcu/listeners.h"
 #include "sim/mcu/scheduler.h"
 #include "sim/mcu/spi.h"
 #include "sim/peers/air.h"
@@ -37,8 +38,8 @@ class Cc2500 : public SpiDevice, public AirRadio {
     // Air side.
     bool listening(Tuning& t, Time& since) const override;
     void hear(const AirPacket& p) override;
-    void on_transmit(std::function<void(const AirPacket&)> fn) { transmit_ = std::move(fn); }
-    void on_warning(std::function<void(const std::string&)> fn) { warn_ = std::move(fn); }
+    void on_transmit(std::function<void(const AirPacket&)> fn) { transmit_.add(std::move(fn)); }
+    void on_warning(std::function<void(const std::string&)> fn) { warn_.add(std::move(fn)); }
     // The board: which GDO pin enables the power amplifier (the other the
     // receive amplifier).
     void set_pa_on_gdo2(bool v) { pa_on_gdo2_ = v; }
@@ -92,8 +93,8 @@ class Cc2500 : public SpiDevice, public AirRadio {
     bool pending_ = false, cal_pending_ = false;
     unsigned calibrations_ = 0;
     bool pa_on_gdo2_ = false;
-    std::function<void(const AirPacket&)> transmit_;
-    std::function<void(const std::string&)> warn_;
+    Listeners<const AirPacket&> transmit_;
+    Listeners<const std::string&> warn_;
 };
 
 }  // namespace sim

@@ -6,9 +6,8 @@ ModuleSwitch::ModuleSwitch(GpioPort& select_port, int select_pin) {
     select_low_ = !select_port.level(select_pin);
     select_port.listen([this, select_pin](int pin, bool level) {
         if (pin != select_pin) return;
-        const uint8_t before = levels();
         select_low_ = !level;
-        apply(before);
+        apply();
     });
 }
 
@@ -23,23 +22,20 @@ void ModuleSwitch::selected(bool low) {
 
 uint8_t ModuleSwitch::exchange(uint8_t mosi) {
     if (expect_ == 0) return 0xFF;  // not addressed: MISO left alone
-    const uint8_t before = levels();
     if (expect_-- == 2) {
         high_ = mosi;
-        apply(before);
+        apply();
         return 0xA5;
     }
     low_ = mosi;
     ++commands_;
-    apply(before);
+    apply();
     return 0x01;
 }
 
-void ModuleSwitch::apply(uint8_t before) {
+void ModuleSwitch::apply() {
     const uint8_t now = levels();
-    for (int n = 0; n < 8; ++n)
-        if ((before ^ now) >> n & 1)
-            for (auto& fn : listeners_) fn(n, now >> n & 1);
+    for (int n = 0; n < 8; ++n) lines_[n].set(now >> n & 1);
 }
 
 }  // namespace sim

@@ -3,12 +3,9 @@
 // the bus clock line (PB13 as a plain output, the bus off) addresses it; it
 // then takes the next two bytes, answering 0xA5 and then a non-zero byte:
 // the levels of its outputs 0..7 while its own select line is high, and
-// while it is low.
+// while it is low. Each output is a select line a chip on the bus can hang on.
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <vector>
-
 #include "sim/mcu/gpio.h"
 #include "sim/mcu/spi.h"
 
@@ -24,22 +21,22 @@ class ModuleSwitch : public SpiDevice {
     void selected(bool low) override;
 
     bool output(int n) const { return (select_low_ ? low_ : high_) >> n & 1; }
-    // Told of every change of an output.
-    void on_output(std::function<void(int n, bool level)> fn) { listeners_.push_back(std::move(fn)); }
+    // Output `n` (0..7) as a select line.
+    DrivenLine& line(int n) { return lines_[n & 7]; }
     // What the switch was last told: (levels while deselected, while selected).
     uint8_t high_levels() const { return high_; }
     uint8_t low_levels() const { return low_; }
     unsigned commands() const { return commands_; }
 
   private:
-    void apply(uint8_t before);
+    void apply();
     uint8_t levels() const { return select_low_ ? low_ : high_; }
     bool clock_high_ = false;
     int expect_ = 0;  // bytes still to take after the pulse
     uint8_t high_ = 0xFF, low_ = 0xFF;
     bool select_low_ = false;
     unsigned commands_ = 0;
-    std::vector<std::function<void(int, bool)>> listeners_;
+    DrivenLine lines_[8];
 };
 
 }  // namespace sim

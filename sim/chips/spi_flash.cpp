@@ -15,7 +15,10 @@ namespace sim {
 namespace {
 
 constexpr uint32_t kSector = 4096;
-constexpr uint32_t kMaxBytes = 1u << 24;  // three address bytes
+// Three address bytes reach 16 MB: a larger chip in 3-byte mode shows only
+// its first 16 MB, again and again above them.
+constexpr uint32_t kReach = 1u << 24;
+constexpr uint32_t kGenericBytes = 8u << 20;
 
 // Typical figures from the families' datasheets.
 constexpr FlashFamily kSst25{"SST25 word AAI", 1, 0xAD, 0x3C, true, true, us(10), us(10), ms(18)};
@@ -23,26 +26,28 @@ constexpr FlashFamily kSst25Byte{"SST25 byte AAI", 1, 0xAF, 0x0C, false, true, u
 constexpr FlashFamily kSst26{"SST26 protection register", 256, 0, 0, true, true, us(1500), 0, ms(18)};
 constexpr FlashFamily kWinbond{"W25 page", 256, 0, 0x1C, true, false, us(700), 0, ms(45)};
 constexpr FlashFamily kPage{"page program", 256, 0, 0x3C, true, false, us(700), 0, ms(45)};
+constexpr FlashFamily kPageOld{"page program, 0x90 only", 256, 0, 0x3C, false, false, us(700), 0, ms(45)};
 
-std::optional<uint32_t> sectors_for(uint8_t mfr, uint8_t type, uint8_t cap) {
+// log2 of the chip's sector count.
+std::optional<uint32_t> sectors_log2(uint8_t mfr, uint8_t type, uint8_t cap) {
     switch (mfr) {
     case 0xBF:
-        if (type == 0x25 || type == 0x26) return 1u << ((cap & 7) + 8);
+        if (type == 0x25 || type == 0x26) return (cap & 7u) + 8;
         return std::nullopt;
     case 0xEF:
-        if (type == 0x40) return 1u << ((cap & 0x0F) + 4);
+        if (type == 0x40) return (cap & 0x0Fu) + 4;
         return std::nullopt;
     case 0xC2:
-        if (type == 0x20) return 1u << ((cap & 0x0F) + 4);
+        if (type == 0x20) return (cap & 0x0Fu) + 4;
         return std::nullopt;
     case 0x9D:
-        if (type == 0x40 || type == 0x60 || type == 0x30) return 1u << ((cap & 0x0F) + 4);
+        if (type == 0x40 || type == 0x60 || type == 0x30) return (cap & 0x0Fu) + 4;
         return std::nullopt;
     case 0x1F:
-        if ((type & 0xE0) == 0x40) return 1u << ((type & 0x1F) + 3);
+        if ((type & 0xE0) == 0x40) return (type & 0x1Fu) + 3;
         return std::nullopt;
     case 0x7F:
-        if (type == 0x9D && cap == 0x46) return 1024;
+        if (type == 0x9D && cap == 0x46) return 10;
         return std::nullopt;
     default: return std::nullopt;
     }
@@ -52,17 +57,24 @@ std::optional<uint32_t> sectors_for(uint8_t mfr, uint8_t type, uint8_t cap) {
 
 std::optional<FlashChip> flash_chip_for(uint32_t id) {
     if (id == 0xBF48) return FlashChip{&kSst25Byte, 0xFFFFFF, 0xBF48, 16 * kSector};
+    if (id > 0xFFFFFF) return std::nullopt;
     const uint8_t mfr = static_cast<uint8_t>(id >> 16), type = static_cast<uint8_t>(id >> 8);
-    const auto sectors = sectors_for(mfr, type, static_cast<uint8_t>(id));
-    if (id > 0xFFFFFF || !sectors || *sectors > kMaxBytes / kSector) return std::nullopt;
+    const auto log2 = sectors_log2(mfr, type, static_cast<uint8_t>(id));
+    if (!log2) return std::nullopt;
+    const uint64_t bytes = (uint64_t{1} << *log2) * kSector;
     const FlashFamily* f = &kPage;
     if (mfr == 0xBF) f = type == 0x25 ? &kSst25 : &kSst26;
     else if (mfr == 0xEF) f = &kWinbond;
-    return FlashChip{f, id, static_cast<uint16_t>(id >> 8), *sectors * kSector};
+    return FlashChip{f, id, static_cast<uint16_t>(id >> 8), static_cast<uint32_t>(std::min<uint64_t>(bytes, kReach))};
 }
 
 FlashChip flash_chip_custom(uint32_t jedec, uint32_t bytes) {
     return FlashChip{&kPage, jedec, static_cast<uint16_t>(jedec >> 8), bytes};
+}
+
+FlashChip flash_chip_generic(uint32_t id, bool answers_jedec) {
+    if (!answers_jedec) return FlashChip{&kPageOld, 0xFFFFFF, static_cast<uint16_t>(id), kGenericBytes};
+    return flash_chip_custom(id, kGenericBytes);
 }
 
 // ---- cells and backing file
@@ -221,7 +233,13 @@ void SpiFlash::refit(const FlashChip& chip, FlashStore& store) {
     last_cmd_ = cmd_ = 0;
     idx_ = addr_ = aai_addr_ = 0;
     busy_until_ = 0;
-    erases_ = 0;
+    erases_ = changes_ = 0;
+    power_fails_at_ = -1;
+}
+
+void SpiFlash::count_change() {
+    if (changes_ == power_fails_at_) halt(1, "power cut at flash change " + std::to_string(changes_));
+    ++changes_;
 }
 
 bool SpiFlash::busy() const { return mcu_.now() < busy_until_; }
@@ -294,6 +312,7 @@ void SpiFlash::finish_program() {
     std::vector<uint8_t> latch(page, 0xFF);
     for (size_t i = 0; i < data_.size(); ++i) latch[(addr_ + i) % page] = data_[i];
     if (!write_protected() && !data_.empty()) {
+        count_change();
         const uint32_t base = addr_ - addr_ % page;
         for (uint32_t i = 0; i < page; ++i) store_->program(base + i, latch[i]);
     }
@@ -308,8 +327,10 @@ void SpiFlash::finish_aai() {
         aai_addr_ = addr_ & ~(step - 1);  // word steps ignore address bit 0
     }
     if (data_.size() < step) return;
-    if (!write_protected())
+    if (!write_protected()) {
+        count_change();
         for (uint32_t i = 0; i < step; ++i) store_->program(aai_addr_ + i, data_[i]);
+    }
     aai_addr_ += step;
     start_busy(chip_.family->step_ns);
 }
@@ -335,6 +356,7 @@ void SpiFlash::finish() {
     case SE:
         if (wel_ && idx_ >= 4) {
             if (!write_protected()) {
+                count_change();
                 store_->erase(addr_ - addr_ % kSector, kSector);
                 ++erases_;
             }

@@ -30,14 +30,18 @@ struct FlashChip {
     const FlashFamily* family;
     uint32_t jedec;  // 0x9F answer
     uint16_t rems;   // 0x90 answer (manufacturer, device), repeated
-    uint32_t bytes;
+    uint32_t bytes;  // the cells its 3-byte addresses reach: at most 16 MB
 };
 
 // The chip for a JEDEC id, or for 0xBF48 the chip that only answers 0x90;
-// nullopt for an id no family has.
+// nullopt for an id no family has. A chip above 16 MB is in 3-byte mode:
+// its first 16 MB wrap round above them.
 std::optional<FlashChip> flash_chip_for(uint32_t id);
-// Any id with a given family and size, for chips the firmware must refuse.
+// A page-programming chip of any id and size, for chips the firmware must refuse.
 FlashChip flash_chip_custom(uint32_t jedec, uint32_t bytes);
+// The 8 MB page-programming chip for an id outside the table: a JEDEC id, or
+// the 0x90 answer of a chip that answers nothing else.
+FlashChip flash_chip_generic(uint32_t id, bool answers_jedec);
 
 class FlashStore {
   public:
@@ -81,6 +85,12 @@ class SpiFlash : public SpiDevice {
     const FlashChip& chip() const { return chip_; }
     // Sector erases carried out since power-on.
     int erases() const { return erases_; }
+    // Programs, program steps and erases sent since power-on, carried out or not.
+    int changes() const { return changes_; }
+    // Fault hook: the power fails as change number `n` (counted from 0 at
+    // power-on) arrives, before it takes effect; the run stops there with
+    // sim::Halt. A negative `n` keeps the power on.
+    void fail_power_at(int n) { power_fails_at_ = n; }
 
   private:
     uint8_t answer(uint8_t mosi);
@@ -94,10 +104,13 @@ class SpiFlash : public SpiDevice {
     FlashStore* store_;
     bool wel_ = false, aai_ = false, ignore_ = false;
     uint8_t sr_bp_ = 0, last_cmd_ = 0, cmd_ = 0;
+    void count_change();
     bool bpr_locked_ = false;
     uint32_t idx_ = 0, addr_ = 0, aai_addr_ = 0;
     Time busy_until_ = 0;
     int erases_ = 0;
+    int changes_ = 0;
+    int power_fails_at_ = -1;
     std::vector<uint8_t> data_;  // bytes after the command and address
 };
 

@@ -26,7 +26,7 @@ void Usart::reset() {
     sr_ = kTxe | kTc;
     cr1_ = cr2_ = cr3_ = brr_ = 0;
     tdr_full_ = shifting_ = frame_open_ = false;
-    if (pin_fn_) pin_fn_();
+    pin_fns_();
 }
 
 Usart::Settings Usart::settings() const {
@@ -49,7 +49,7 @@ Time Usart::char_time() const {
 void Usart::set_cr1(uint32_t v) {
     const bool owned = transmitting();
     cr1_ = v;
-    if (owned != transmitting() && pin_fn_) pin_fn_();
+    if (owned != transmitting()) pin_fns_();
     settings_changed();
     update_irq();
     request_dma();
@@ -100,7 +100,25 @@ void Usart::load_shifter() {
         frame_.push_back(static_cast<uint8_t>(tdr_));
     }
     char_ev_ = mcu_.sched.at(mcu_.now() + char_time(), [this] { char_done(); });
+    if (!character_fns_.empty()) {
+        const Character c = character(static_cast<uint16_t>(tdr_));
+        for (const CharacterFn& fn : character_fns_) fn(c);
+    }
     request_dma();
+}
+
+// The word as the shift register puts it out: with parity on, its top bit is
+// replaced by the parity of the data bits below it.
+Usart::Character Usart::character(uint16_t word) const {
+    const int width = (cr1_ & kM) ? 9 : 8;
+    uint16_t data = word & ((1u << width) - 1);
+    if (cr1_ & kPce) {
+        data &= (1u << (width - 1)) - 1;
+        const bool odd = __builtin_popcount(data) & 1;
+        if (odd != static_cast<bool>(cr1_ & kPs)) data |= 1u << (width - 1);
+    }
+    return {mcu_.now(), static_cast<uint16_t>(data << 1), 1 + width, kStopHalves[(cr2_ >> 12) & 3u], brr_,
+            mcu_.apb2_hz};
 }
 
 void Usart::char_done() {

@@ -1,12 +1,14 @@
 // USART model: characters take their time on the wire from BRR and the frame
 // format; the transmit data register feeds the shift register, raises DMA
 // requests while DMAT is set, and TC follows the last stop bit. Observers see
-// line-settings changes and every DMA transfer as it went out.
+// line-settings changes, every DMA transfer as it went out and, for a trace,
+// every character's bits.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "sim/mcu/listeners.h"
 #include "sim/mcu/scheduler.h"
 
 namespace sim {
@@ -23,8 +25,22 @@ class Usart {
         bool half_duplex = false;
         bool operator==(const Settings&) const = default;
     };
+    // A character as it leaves on TX: its bits in order (start, data least
+    // significant first, parity), then its stop bits, high.
+    struct Character {
+        Time start;
+        uint16_t levels;  // bit 0 first; the start bit is 0
+        int bits;         // bits in `levels`
+        int stop_halves;  // stop bits, in half bits
+        uint32_t brr, pclk_hz;
+        // The edge `halves` half bits after the start (one bit is BRR counts).
+        Time at(unsigned halves) const {
+            return start + static_cast<Time>(uint64_t{halves} * brr * 1000000000ull / (2ull * pclk_hz));
+        }
+    };
     using FrameFn = std::function<void(Time first_start_bit, const std::vector<uint8_t>& bytes)>;
     using SettingsFn = std::function<void(Time, const Settings&)>;
+    using CharacterFn = std::function<void(const Character&)>;
 
     Usart(Mcu& m, int irqn, int dma_channel) : mcu_(m), irqn_(irqn), dma_ch_(dma_channel) {}
     // Hooks this USART into the DMA controller; `dr_addr` is its data register.
@@ -55,8 +71,10 @@ class Usart {
     // Observers are added; each sees every frame and settings change.
     void on_frame(FrameFn fn) { frame_fns_.push_back(std::move(fn)); }
     void on_settings(SettingsFn fn) { settings_fns_.push_back(std::move(fn)); }
+    // Each character as its start bit begins (for traces of the pin).
+    void on_character(CharacterFn fn) { character_fns_.push_back(std::move(fn)); }
     // Told when the transmitter's ownership of the pin changes.
-    void on_pin_owner(std::function<void()> fn) { pin_fn_ = std::move(fn); }
+    void on_pin_owner(std::function<void()> fn) { pin_fns_.add(std::move(fn)); }
 
   private:
     void load_shifter();
@@ -64,6 +82,7 @@ class Usart {
     void update_irq();
     void request_dma();
     void settings_changed();
+    Character character(uint16_t word) const;
     Mcu& mcu_;
     int irqn_, dma_ch_;
     uint32_t sr_ = 0xc0, cr1_ = 0, cr2_ = 0, cr3_ = 0, brr_ = 0;
@@ -77,7 +96,8 @@ class Usart {
     bool frame_open_ = false;
     std::vector<FrameFn> frame_fns_;
     std::vector<SettingsFn> settings_fns_;
-    std::function<void()> pin_fn_;
+    std::vector<CharacterFn> character_fns_;
+    Listeners<> pin_fns_;
 };
 
 }  // namespace sim

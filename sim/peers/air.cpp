@@ -7,7 +7,7 @@ namespace sim {
 void Air::leave(AirRadio& r) { radios_.erase(std::remove(radios_.begin(), radios_.end(), &r), radios_.end()); }
 
 void Air::transmit(const AirPacket& p, const AirRadio* sender) {
-    for (auto& o : observers_) o(p);
+    observers_(p);
     // Packets that ended before this one began were delivered and can no
     // longer collide.
     while (!flying_.empty() && flying_.front().p.end < p.start) flying_.pop_front();

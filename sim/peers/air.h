@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/mcu/listeners.h"
 #include "sim/mcu/scheduler.h"
 
 namespace sim {
@@ -56,7 +57,7 @@ class Air {
     void set_loss(unsigned percent) { loss_percent_ = percent; }
     unsigned loss() const { return loss_percent_; }
     // Sees every packet at its first bit.
-    void observe(std::function<void(const AirPacket&)> fn) { observers_.push_back(std::move(fn)); }
+    void observe(std::function<void(const AirPacket&)> fn) { observers_.add(std::move(fn)); }
 
   private:
     void deliver(size_t id);
@@ -73,7 +74,7 @@ class Air {
     size_t next_id_ = 0;
     unsigned loss_percent_ = 0;
     uint64_t rng_ = 0x9E3779B97F4A7C15ull;
-    std::vector<std::function<void(const AirPacket&)>> observers_;
+    Listeners<const AirPacket&> observers_;
 };
 
 }  // namespace sim

@@ -92,7 +92,7 @@ void set_flag(u8 flag, const char* value) {
 
 int general_key(const char* name, const char* value) {
     disp_metrics& m = Display.metrics;
-    const u8 v = static_cast<u8>(ini_atoi(value));
+    const u8 v = ini_clamp<u8>(ini_atoi(value));
     if (ini_eq(name, "bat_icon")) set_flag(SHOW_BAT_ICON, value);
     else if (ini_eq(name, "header_height")) m.header_height = v;
     else if (ini_eq(name, "header_widget_height")) m.header_widget_height = v;
@@ -134,7 +134,7 @@ int display_ini_handler(void*, const char* section, const char* name, const char
     if (ini_prefix(section, "font") && strlen(section) > 5) return font_section(section, name, value);
     if (ini_prefix(section, "general")) return general_key(name, value);
     if (ini_prefix(section, "select")) {
-        if (ini_eq(name, "width")) Display.select_width = static_cast<u8>(ini_atoi(value));
+        if (ini_eq(name, "width")) Display.select_width = ini_clamp<u8>(ini_atoi(value));
         else if (ini_eq(name, "color")) Display.select_color = get_color(value);
         return 1;
     }

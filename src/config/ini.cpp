@@ -2,6 +2,7 @@
 
 #include "misc/misc.h"
 #include "target/drivers/filesystems/file.h"
+#include "target/drivers/mcu/stm32/clock.h"
 
 namespace {
 
@@ -42,6 +43,26 @@ LineResult parse_pair(char* start, const char* section, char* prev_name, ini_han
     return r == -1 ? LINE_STOP : LINE_FAILED;
 }
 
+// One buffer of a line: cut is set when the line goes on past it (a full
+// buffer without a newline at its end). The terminator lands in the last byte
+// only when the buffer is full, so that byte is set first to tell.
+bool read_part(char* line, tazu_FILE* file, bool* cut) {
+    line[INI_MAX_LINE - 1] = '\n';
+    if (!tazu_fgets(line, INI_MAX_LINE, file)) return false;
+    *cut = !line[INI_MAX_LINE - 1] && line[INI_MAX_LINE - 2] != '\n';
+    return true;
+}
+
+// The next line, after skipping what did not fit of the last one: the rest of
+// an over-long line is never read as a line of its own.
+bool next_line(char* line, tazu_FILE* file, bool* cut) {
+    while (*cut) {
+        CLOCK_ResetWatchdog();
+        if (!read_part(line, file, cut)) return false;
+    }
+    return read_part(line, file, cut);
+}
+
 }  // namespace
 
 char* rstrip(char* s) {
@@ -66,7 +87,8 @@ int ini_parse_file(tazu_FILE* file, ini_handler handler, void* user) {
     char prev_name[INI_MAX_NAME] = "";
     int lineno = 0;
     int error = 0;
-    while (tazu_fgets(line, INI_MAX_LINE, file)) {
+    bool cut = false;
+    while (next_line(line, file, &cut)) {
         ++lineno;
         char* start = line;
         if (lineno == 1 && static_cast<u8>(start[0]) == 0xEF && static_cast<u8>(start[1]) == 0xBB &&
@@ -110,14 +132,32 @@ bool ini_eq(const char* a, const char* b) {
     return !*a && !*b;
 }
 
-s32 ini_atoi(const char* s) {
+s64 ini_number(const char* s, unsigned base) {
     while (is_space(*s)) ++s;
     const bool negative = *s == '-';
     if (*s == '-' || *s == '+') ++s;
-    u32 v = 0;
-    while (*s >= '0' && *s <= '9') v = v * 10 + static_cast<u32>(*s++ - '0');
-    return static_cast<s32>(negative ? 0u - v : v);
+    if (!base) base = s[0] != '0' ? 10 : lower(s[1]) == 'x' ? 16 : 8;
+    if (base == 16 && s[0] == '0' && lower(s[1]) == 'x') s += 2;
+    // Far enough past 32 bits that every field clamps it, short of wrapping.
+    constexpr u64 kSaturate = u64{1} << 40;
+    u64 v = 0;
+    for (;; ++s) {
+        const unsigned c = static_cast<u8>(*s);
+        unsigned d = c - '0';
+        if (d > 9) {
+            const unsigned letter = (c | 0x20) - 'a';
+            d = letter < 6 ? letter + 10 : base;
+        }
+        if (d >= base) break;
+        if (v < kSaturate) v = v * base + d;
+    }
+    const s64 n = static_cast<s64>(v);
+    return negative ? -n : n;
 }
+
+s64 ini_atoi(const char* s) { return ini_number(s, 10); }
+
+s64 ini_limit(s64 v, s64 lo, s64 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 u32 ini_hex(const char* s) {
     while (is_space(*s)) ++s;

@@ -1,6 +1,8 @@
 // The INI reader: calls a handler for every name/value pair of a file, with
 // the current section. It keeps one line and two names on the stack.
 #pragma once
+#include <limits>
+
 #include "common.h"
 
 struct tazu_FILE;
@@ -22,8 +24,21 @@ char* rstrip(char* s);
 char* find_char_or_comment(const char* s, char c);
 
 // Helpers the handlers share: names compare without regard to case; numbers
-// are read as far as their digits go, as the C library's atoi would.
+// are read as far as their digits go, as the C library's strtol would, but
+// saturate rather than wrap, and each field clamps them to its range.
 bool ini_eq(const char* a, const char* b);
 bool ini_prefix(const char* s, const char* prefix);
-s32 ini_atoi(const char* s);
+// An optional sign and the digits of base; base 0 takes 16 after "0x", 8
+// after a leading 0 and 10 otherwise.
+s64 ini_number(const char* s, unsigned base);
+s64 ini_atoi(const char* s);
+// Hexadecimal bits (a colour, an id): the low 32 bits of the digits.
 u32 ini_hex(const char* s);
+
+// v limited to lo..hi.
+s64 ini_limit(s64 v, s64 lo, s64 hi);
+// v limited to the range of T: no wrap, no sign flip.
+template <typename T>
+T ini_clamp(s64 v) {
+    return static_cast<T>(ini_limit(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}

@@ -16,7 +16,6 @@
 #include "pages/text/main_elements.h"
 #include "protocol/protocol.h"
 #include "remap_channels.h"
-#include "target/drivers/filesystems/file.h"
 #include "target/tx/tazu/common/ppmin.h"
 #include "timer.h"
 
@@ -39,10 +38,7 @@ void default_name(u8 model_num) { tfp_snprintf(Model.name, sizeof(Model.name), "
 void set_defaults() {
     Model.mixer_mode = MIXER_ADVANCED;
     for (u8& mix : Model.swashmix) mix = 60;
-    for (struct Mixer& m : Model.mixers) {
-        m.scalar = 100;
-        m.flags |= MIXER_APPLY_TRIM;
-    }
+    for (struct Mixer& m : Model.mixers) clear_mixer(m);
     for (struct Limit& l : Model.limits) MIXER_SetDefaultLimit(&l);
     for (struct Trim& t : Model.trims) t.step = 1;
     for (s8& m : Model.ppm_map) m = -1;
@@ -55,6 +51,12 @@ int parse_model_file(const char* path, ModelReadState* state) {
     return CONFIG_IniParse(path, model_ini_handler, state);
 }
 }  // namespace
+
+void clear_mixer(struct Mixer& m) {
+    m = Mixer{};
+    m.scalar = 100;
+    m.flags = MIXER_APPLY_TRIM;
+}
 
 void clear_model(u8 full) {
     if (full) {
@@ -95,28 +97,20 @@ u8 CONFIG_ReadModel(u8 model_num) {
 u8 CONFIG_WriteModel(u8 model_num) {
     char path[kPathLen];
     model_path(path, model_num);
-    tazu_FILE* f = tazu_fopen2(nullptr, path, "w");
-    if (!f) return 0;
     CONFIG_EnableLanguage(0);
-    ModelWriter w(f);
-    write_model(w);
-    w.flush();
-    fempty_tail(f);
+    const u8 saved = ini_save(path, write_model);
     CONFIG_EnableLanguage(1);
-    tazu_fclose(f);
-    return 1;
+    return saved;
 }
 
 u8 CONFIG_IsModelChanged(void) { return model_crc() != crc32; }
 
 u8 CONFIG_SaveModelIfNeeded(void) {
     const u32 crc = model_crc();
-    if (crc != crc32) {
-        // Stored first: a failed write is not retried until the model changes.
-        crc32 = crc;
-        CONFIG_WriteModel(Transmitter.current_model);
-    }
-    return 1;
+    if (crc == crc32) return 1;
+    // Stored first: a failed write is not retried until the model changes.
+    crc32 = crc;
+    return CONFIG_WriteModel(Transmitter.current_model);
 }
 
 void CONFIG_ResetModel(void) {
@@ -155,7 +149,10 @@ const char* CONFIG_GetCurrentIcon(void) {
 }
 
 void CONFIG_ParseIconName(char* dest, const char* value) {
-    tfp_snprintf(dest, MODEL_NAME_LEN, "modelico/%s", value);
+    constexpr char kDir[] = "modelico/";
+    constexpr size_t kDirLen = sizeof kDir - 1;
+    strlcpy(dest, kDir, MODEL_NAME_LEN);
+    utf8_strlcpy(dest + kDirLen, value, MODEL_NAME_LEN - kDirLen);
 }
 
 ModelType CONFIG_ParseModelType(const char* value) {

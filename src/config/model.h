@@ -276,10 +276,13 @@ extern struct Model Model;
 // Model 0 is models/default.ini, model n models/model<n>.ini.
 u8 CONFIG_GetCurrentModel(void);
 u8 CONFIG_ReadModel(u8 model_num);
-// 0 when the model's file cannot be opened; the file must already exist.
+// 1 when written. 0 when the file (which must already exist) is missing, when
+// the whole model does not fit the file's room (the file is left as it was)
+// or when the flash refused a write.
 u8 CONFIG_WriteModel(u8 model_num);
 u8 CONFIG_IsModelChanged(void);
-// Writes the current model when its CRC-32 changed since the last load or save.
+// Writes the current model when its CRC-32 changed since the last load or
+// save; 1 when there was nothing to save, else CONFIG_WriteModel's answer.
 u8 CONFIG_SaveModelIfNeeded(void);
 // The defaults (model 0) under the current model's number, not yet saved.
 void CONFIG_ResetModel(void);

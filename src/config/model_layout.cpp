@@ -1,5 +1,6 @@
 // The main-page layout in model and layout files: elements as
 // "Kind=x,y[,...][,source]" in section gui-24x12, and quick pages by name.
+#include "config/ini.h"
 #include "config/model_file.h"
 #include "config/model_names.h"
 #include "inputs.h"
@@ -17,6 +18,7 @@ constexpr int kBoxTelemetry = 4;
 constexpr int kBoxTelemetryIds = 36;
 constexpr int kBoxSourceShift = 15;
 constexpr int kBarSourceShift = INP_LAST - 1;
+constexpr int kCoordMax = 0x1ff;  // 9 bits each for x and y
 
 struct Numbers {
     int count;
@@ -28,7 +30,7 @@ Numbers parse_numbers(const char* value) {
     Numbers n{};
     const char* p = value;
     while (n.count < kMaxInts && ((*p >= '0' && *p <= '9') || *p == '-')) {
-        n.v[n.count++] = parse_decimal(p);
+        n.v[n.count++] = ini_clamp<s32>(ini_atoi(p));
         if (*p == '-') ++p;
         while (*p >= '0' && *p <= '9') ++p;
         if (*p != ',') break;
@@ -59,7 +61,7 @@ bool element_source(unsigned type, const Numbers& n, struct elem& e) {
         return true;
     case ELEM_TOGGLE:
         if (n.count != kMaxInts) return false;
-        for (int i = 0; i < 3; ++i) e.extra[i] = static_cast<u8>(n.v[2 + i]);
+        for (int i = 0; i < 3; ++i) e.extra[i] = ini_clamp<u8>(n.v[2 + i]);
         e.src = parse_switch_pos(n.rest);
         return true;
     case ELEM_BAR: {
@@ -69,7 +71,7 @@ bool element_source(unsigned type, const Numbers& n, struct elem& e) {
         return true;
     }
     case ELEM_VTRIM:
-    case ELEM_HTRIM: e.src = n.count >= 3 ? static_cast<u8>(n.v[2]) : 0; return true;
+    case ELEM_HTRIM: e.src = n.count >= 3 ? ini_clamp<u8>(n.v[2]) : 0; return true;
     default: return true;
     }
 }
@@ -89,7 +91,8 @@ void read_element(const char* name, const char* value) {
     if (!slot || n.count < 2) return;
     struct elem e{};
     if (!element_source(static_cast<unsigned>(type), n, e)) return;
-    ELEM_SET(e, static_cast<unsigned>(n.v[0]), static_cast<unsigned>(n.v[1]), static_cast<unsigned>(type));
+    const auto coord = [](int v) { return static_cast<unsigned>(ini_limit(v, 0, kCoordMax)); };
+    ELEM_SET(e, coord(n.v[0]), coord(n.v[1]), static_cast<unsigned>(type));
     *slot = e;
 }
 
@@ -113,7 +116,7 @@ const char* box_source_name(char* str, unsigned src) {
     return INPUT_SourceNameReal(str, src > kBoxTelemetry + kBoxTelemetryIds ? src - kBoxSourceShift : 0);
 }
 
-void write_element(ModelWriter& w, const struct elem& e) {
+void write_element(IniWriter& w, const struct elem& e) {
     const unsigned type = ELEM_TYPE(e);
     const char* name = GetElemName(type);
     const int x = static_cast<int>(ELEM_X(e));
@@ -138,7 +141,7 @@ void write_element(ModelWriter& w, const struct elem& e) {
 }
 }  // namespace
 
-void write_layout(ModelWriter& w) {
+void write_layout(IniWriter& w) {
     w.line("[%s]\n", kLayoutSection);
     for (const struct elem& e : Model.pagecfg2.elem) {
         if (!ELEM_USED(e)) break;

@@ -1,6 +1,7 @@
 // Value texts of the model file and the conversions of its reader.
 #include "config/model_names.h"
 
+#include "config/ini.h"
 #include "inputs.h"
 #include "misc/misc.h"
 
@@ -79,45 +80,11 @@ const char* radio_tx_power_val(unsigned radio, unsigned power) {
     return power_table(radio)[power < static_cast<unsigned>(levels) ? power : levels - 1];
 }
 
-s32 parse_number(const char* value) {
-    const char* p = value;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    u32 base = 10;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        base = 16;
-        p += 2;
-    } else if (p[0] == '0') {
-        base = 8;
-    }
-    u32 v = 0;
-    for (;; ++p) {
-        const u8 c = upper(static_cast<u8>(*p));
-        u32 d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
-        if (d >= base) break;
-        v = v * base + d;
-    }
-    return static_cast<s32>(negative ? 0u - v : v);
-}
-
-s32 parse_decimal(const char* value) {
-    const char* p = value;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    u32 v = 0;
-    while (is_digit(*p)) v = v * 10 + static_cast<u32>(*p++ - '0');
-    return static_cast<s32>(negative ? 0u - v : v);
-}
-
 void parse_list(const char* value, s8* dest, int count) {
     const char* p = value;
     for (int i = 0; i < count; ++i) {
         if (!is_digit(*p) && !(*p == '-' && is_digit(p[1]))) return;
-        const s32 v = parse_decimal(p);
-        dest[i] = static_cast<s8>(v > 127 ? 127 : v < -127 ? -127 : v);
+        dest[i] = static_cast<s8>(ini_limit(ini_atoi(p), -127, 127));
         if (*p == '-') ++p;
         while (is_digit(*p)) ++p;
         if (*p++ != ',') return;
@@ -157,6 +124,12 @@ const char** option_next(const char** opt) {
     while (*++opt) {}
     ++opt;
     return *opt ? opt : nullptr;
+}
+
+s16 option_clamp(const char** opt, s64 v) {
+    const int a = exact_atoi(opt[1]);
+    const int b = exact_atoi(opt[2]);
+    return ini_clamp<s16>(a < b ? ini_limit(v, a, b) : ini_limit(v, b, a));
 }
 
 bool option_is_numeric(const char** opt) {

@@ -38,9 +38,6 @@ const char* text_at(const char* const (&table)[N], unsigned idx) {
 int radio_power_levels(unsigned radio);
 const char* radio_tx_power_val(unsigned radio, unsigned power);
 
-// Automatic base (0x hex, leading 0 octal), optional minus, 32-bit wrap.
-s32 parse_number(const char* value);
-s32 parse_decimal(const char* value);
 // Decimal integers separated by ',', each clamped to -127..127, up to count.
 void parse_list(const char* value, s8* dest, int count);
 
@@ -54,3 +51,5 @@ const char** option_next(const char** opt);
 // A range (stored as its number) rather than a list (stored as the position
 // of its text).
 bool option_is_numeric(const char** opt);
+// v limited to a numeric option's range.
+s16 option_clamp(const char** opt, s64 v);

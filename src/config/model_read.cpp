@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "buttons.h"
+#include "config/ini.h"
 #include "config/model_file.h"
 #include "config/model_names.h"
 #include "datalog.h"
@@ -20,13 +21,25 @@ constexpr int kDisplayFormatChars = 15;
 
 bool key_is(const char* name, const char* key) { return str_ieq(name, key); }
 
-void copy_text(char* dest, const char* value, int chars) { strlcpy(dest, value, chars + 1); }
+void copy_text(char* dest, const char* value, int chars) {
+    utf8_strlcpy(dest, value, static_cast<size_t>(chars) + 1);
+}
+
+// Numbers take any base; each field clamps them to its range.
+s64 number(const char* value) { return ini_number(value, 0); }
+// 32-bit fields are written as signed decimal: a negative number stands for
+// the upper half of the range.
+u32 number_u32(const char* value) { return static_cast<u32>(ini_limit(number(value), INT32_MIN, UINT32_MAX)); }
+// Signed bytes written as unsigned ones.
+s8 number_byte(const char* value) {
+    return static_cast<s8>(static_cast<u8>(ini_limit(number(value), INT8_MIN, UINT8_MAX)));
+}
 
 // The number after a section prefix: -1 when missing or 0, so the line fails.
 int section_number(const char* section, int prefix_len) {
     const char* p = section + prefix_len;
     if (*p < '0' || *p > '9') return -1;
-    const int n = parse_decimal(p);
+    const int n = ini_clamp<s16>(ini_atoi(p));
     return n > 0 ? n : -1;
 }
 
@@ -50,7 +63,7 @@ int read_toplevel(ModelReadState* st, const char* name, const char* value) {
     if (key_is(name, "name")) copy_text(Model.name, value, kNameChars);
     else if (key_is(name, "template")) return 1;
     else if (key_is(name, "icon")) CONFIG_ParseIconName(Model.icon, value);
-    else if (key_is(name, "automap")) st->auto_map = static_cast<u8>(parse_decimal(value));
+    else if (key_is(name, "automap")) st->auto_map = ini_clamp<u8>(ini_atoi(value));
     else if (key_is(name, "mixermode")) {
         const int mode = text_index(MIXERMODE_NAMES, value, false);
         if (mode > 0) Model.mixer_mode = static_cast<MixerMode>(mode);
@@ -84,14 +97,14 @@ void read_tx_power(const char* value) {
 }
 
 int read_radio(const char* name, const char* value) {
-    const s32 v = parse_number(value);
+    const s64 v = number(value);
     if (key_is(name, "protocol")) read_protocol(value);
-    else if (key_is(name, "num_channels")) Model.num_channels = static_cast<u8>(v);
-    else if (key_is(name, "fixed_id")) Model.fixed_id = static_cast<u32>(v);
+    else if (key_is(name, "num_channels")) Model.num_channels = ini_clamp<u8>(v);
+    else if (key_is(name, "fixed_id")) Model.fixed_id = number_u32(value);
     else if (key_is(name, "videosrc")) Model.videosrc = parse_source(value);
-    else if (key_is(name, "videoch")) Model.videoch = static_cast<u8>(v);
-    else if (key_is(name, "videocontrast")) Model.video_contrast = static_cast<s8>(v);
-    else if (key_is(name, "videobrightness")) Model.video_brightness = static_cast<s8>(v);
+    else if (key_is(name, "videoch")) Model.videoch = ini_clamp<u8>(v);
+    else if (key_is(name, "videocontrast")) Model.video_contrast = number_byte(value);
+    else if (key_is(name, "videobrightness")) Model.video_brightness = number_byte(value);
     else if (key_is(name, "tx_power")) read_tx_power(value);
     else return 0;
     return 1;
@@ -105,7 +118,7 @@ int read_protocol_opts(const char* name, const char* value) {
         // Only the first options have room in the record.
         if (pos >= NUM_PROTO_OPTS) return 1;
         if (option_is_numeric(opt)) {
-            Model.proto_opts[pos] = static_cast<s16>(parse_decimal(value));
+            Model.proto_opts[pos] = option_clamp(opt, ini_atoi(value));
         } else {
             for (int i = 0; opt[i + 1]; ++i) {
                 if (str_loose_eq(opt[i + 1], value)) {
@@ -119,31 +132,46 @@ int read_protocol_opts(const char* name, const char* value) {
     return 0;
 }
 
+// A line whose source or destination matches no name is left out, keys and
+// all, so that it neither lands on a channel nor leaves keys in a free slot.
+void drop_mixer(ModelReadState* st) {
+    if (st->mixer) clear_mixer(*st->mixer);
+    st->mixer = nullptr;
+    st->dropped = true;
+}
+
 int start_mixer(ModelReadState* st, const char* value) {
     st->mixer = nullptr;
+    st->dropped = true;
+    const u8 src = parse_source(value);
+    if (!(src & 0x7f)) return 0;
     for (struct Mixer& m : Model.mixers) {
         if (m.src) continue;
         st->mixer = &m;
-        m.src = parse_source(value);
+        st->dropped = false;
+        m.src = src;
         return 1;
     }
-    st->mixers_full = true;
+    // No free slot: this line and the rest of its section have no effect.
     return 1;
 }
 
 int read_mixer(ModelReadState* st, const char* name, const char* value) {
     if (key_is(name, "src")) return start_mixer(st, value);
     struct Mixer* m = st->mixer;
-    // Keys of a line that found no slot are dropped with it.
-    if (!m) return st->mixers_full ? 1 : 0;
-    const s32 v = parse_number(value);
+    // The keys of a line left out go with it; a key before any src fails.
+    if (!m) return st->dropped ? 1 : 0;
+    const s64 v = number(value);
     if (key_is(name, "dest")) {
         const int dest = (parse_source(value) & 0x7f) - INP_LAST;
-        if (dest < 0 || dest >= NUM_DESTINATIONS) return 0;
+        if (dest < 0 || dest >= NUM_DESTINATIONS) {
+            drop_mixer(st);
+            return 0;
+        }
         m->dest = static_cast<u8>(dest);
     } else if (key_is(name, "switch")) m->sw = parse_source(value);
-    else if (key_is(name, "scalar")) m->scalar = static_cast<s8>(v);
-    else if (key_is(name, "offset")) m->offset = static_cast<s8>(v);
+    else if (key_is(name, "scalar")) m->scalar = ini_clamp<s8>(v);
+    else if (key_is(name, "offset")) m->offset = ini_clamp<s8>(v);
     else if (key_is(name, "usetrim")) {
         m->flags = static_cast<u8>(v ? m->flags | MIXER_APPLY_TRIM : m->flags & ~MIXER_APPLY_TRIM);
     } else if (key_is(name, "muxtype")) {
@@ -161,26 +189,26 @@ int read_mixer(ModelReadState* st, const char* name, const char* value) {
 
 int read_channel(int ch, const char* name, const char* value) {
     struct Limit& l = Model.limits[ch];
-    const s32 v = parse_number(value);
+    const s64 v = number(value);
     if (key_is(name, "reverse")) {
         l.flags = static_cast<u8>(v ? l.flags | CH_REVERSE : l.flags & ~CH_REVERSE);
     } else if (key_is(name, "failsafe")) {
         if (str_ieq(value, "off")) {
             l.flags &= static_cast<u8>(~CH_FAILSAFE_EN);
         } else {
-            l.failsafe = static_cast<s8>(v);
+            l.failsafe = ini_clamp<s8>(v);
             l.flags |= CH_FAILSAFE_EN;
         }
     } else if (key_is(name, "display-format")) copy_text(l.displayformat, value, kDisplayFormatChars);
     else if (key_is(name, "safetysw")) l.safetysw = parse_source(value);
-    else if (key_is(name, "safetyval")) l.safetyval = static_cast<s16>(v);
-    else if (key_is(name, "max")) l.max = static_cast<u8>(v);
-    else if (key_is(name, "min")) l.min = static_cast<u8>(-v);
-    else if (key_is(name, "speed")) l.speed = static_cast<u8>(v);
-    else if (key_is(name, "scalar")) l.servoscale = static_cast<u8>(v);
-    else if (key_is(name, "scalar-")) l.servoscale_neg = static_cast<u8>(v);
-    else if (key_is(name, "subtrim")) l.subtrim = static_cast<s16>(v);
-    else if (key_is(name, "display-scale")) l.displayscale = static_cast<s16>(v);
+    else if (key_is(name, "safetyval")) l.safetyval = ini_clamp<s16>(v);
+    else if (key_is(name, "max")) l.max = ini_clamp<u8>(v);
+    else if (key_is(name, "min")) l.min = ini_clamp<u8>(-v);
+    else if (key_is(name, "speed")) l.speed = ini_clamp<u8>(v);
+    else if (key_is(name, "scalar")) l.servoscale = ini_clamp<u8>(v);
+    else if (key_is(name, "scalar-")) l.servoscale_neg = ini_clamp<u8>(v);
+    else if (key_is(name, "subtrim")) l.subtrim = ini_clamp<s16>(v);
+    else if (key_is(name, "display-scale")) l.displayscale = ini_clamp<s16>(v);
     else if (key_is(name, "template")) return set_text(TEMPLATE_NAMES, value, false, &Model.templates[ch]);
     else return 0;
     return 1;
@@ -201,7 +229,7 @@ int read_trim(int idx, const char* name, const char* value) {
     if (key_is(name, "src")) t.src = parse_source(value);
     else if (key_is(name, "pos")) t.pos = parse_button(value);
     else if (key_is(name, "neg")) t.neg = parse_button(value);
-    else if (key_is(name, "step")) t.step = static_cast<u8>(parse_number(value));
+    else if (key_is(name, "step")) t.step = ini_clamp<u8>(number(value));
     else if (key_is(name, "switch")) {
         const u8 sw = parse_switch_pos(value);
         if (sw) t.sw = sw;
@@ -211,7 +239,7 @@ int read_trim(int idx, const char* name, const char* value) {
 }
 
 int read_swash(const char* name, const char* value) {
-    const s32 v = parse_number(value);
+    const s64 v = number(value);
     constexpr const char* kInv[] = {"ele_inv", "ail_inv", "col_inv"};
     constexpr const char* kMix[] = {"ail_mix", "ele_mix", "col_mix"};
     if (key_is(name, "type")) {
@@ -225,7 +253,7 @@ int read_swash(const char* name, const char* value) {
             return 1;
         }
         if (key_is(name, kMix[i])) {
-            Model.swashmix[i] = static_cast<u8>(v);
+            Model.swashmix[i] = ini_clamp<u8>(v);
             return 1;
         }
     }
@@ -237,8 +265,8 @@ int read_timer(int idx, const char* name, const char* value) {
     if (key_is(name, "type")) {
         for (unsigned i = 0; i < TIMER_LAST; ++i)
             if (str_ieq(TIMER_TypeName(i), value)) t.type = static_cast<TimerType>(i);
-    } else if (key_is(name, "time")) t.timer = static_cast<u16>(parse_number(value));
-    else if (key_is(name, "val")) t.val = static_cast<u32>(parse_number(value));
+    } else if (key_is(name, "time")) t.timer = ini_clamp<u16>(number(value));
+    else if (key_is(name, "val")) t.val = number_u32(value);
     else if (key_is(name, "src")) t.src = parse_source(value);
     else if (key_is(name, "resetsrc")) t.resetsrc = parse_source(value);
     else return 0;
@@ -247,7 +275,7 @@ int read_timer(int idx, const char* name, const char* value) {
 
 int read_alarm(int idx, const char* name, const char* value) {
     struct TelemetryAlarm& a = Model.alarms[idx];
-    const s32 v = parse_decimal(value);
+    const s64 v = ini_atoi(value);
     if (key_is(name, "source")) {
         char str[24];
         for (int id = 1; id <= TELEMETRY_GetNumTelemSrc(); ++id) {
@@ -259,8 +287,8 @@ int read_alarm(int idx, const char* name, const char* value) {
         return 0;
     }
     if (key_is(name, "above")) a.above = v ? 1 : 0;
-    else if (key_is(name, "value")) a.value = v;
-    else if (key_is(name, "threshold")) a.threshold = static_cast<u8>(v);
+    else if (key_is(name, "value")) a.value = ini_clamp<s32>(v);
+    else if (key_is(name, "threshold")) a.threshold = ini_clamp<u8>(v);
     else return 0;
     return 1;
 }
@@ -294,12 +322,12 @@ int read_safety(const char* name, const char* value) {
 }
 
 int read_ppmin(const char* name, const char* value) {
-    if (key_is(name, "num_channels")) Model.num_ppmin_channels = static_cast<u8>(parse_decimal(value));
+    if (key_is(name, "num_channels")) Model.num_ppmin_channels = ini_clamp<u8>(ini_atoi(value));
     else if (key_is(name, "mode")) {
         const int mode = text_index(PPMIN_MODE_NAMES, value, true);
         if (mode >= 0) Model.ppmin_mode = static_cast<PPMInMode>(mode);
-    } else if (key_is(name, "centerpw")) Model.ppmin_centerpw = static_cast<u16>(parse_number(value));
-    else if (key_is(name, "deltapw")) Model.ppmin_deltapw = static_cast<u16>(parse_number(value));
+    } else if (key_is(name, "centerpw")) Model.ppmin_centerpw = ini_clamp<u16>(number(value));
+    else if (key_is(name, "deltapw")) Model.ppmin_deltapw = ini_clamp<u16>(number(value));
     else if (key_is(name, "switch")) Model.train_sw = parse_source(value);
     else if (str_istarts(name, "map") && name[3] >= '0' && name[3] <= '9') {
         const int k = name[3] - '0';

@@ -1,6 +1,5 @@
 // The model file's writer: only values that differ from the defaults, in a
 // fixed order, formatted straight into the file.
-#include <stdarg.h>
 #include <string.h>
 
 #include "config/model_file.h"
@@ -11,64 +10,15 @@
 #include "mixer.h"
 #include "misc/printf.h"
 #include "protocol/protocol.h"
-#include "target/drivers/filesystems/file.h"
-#include "target/drivers/mcu/stm32/clock.h"
 #include "telemetry.h"
 #include "timer.h"
-
-ModelWriter::ModelWriter(tazu_FILE* f) : f_(f) {
-    const s32 size = tazu_fseek(f, 0, TAZU_SEEK_END);
-    tazu_fseek(f, 0, TAZU_SEEK_SET);
-    room_ = size > 0 ? static_cast<u32>(size) : 0;
-}
-
-namespace {
-void count_char(void* ctx, char) { ++*static_cast<u32*>(ctx); }
-
-struct BlockSink {
-    char* p;
-};
-void block_char(void* ctx, char c) { *static_cast<BlockSink*>(ctx)->p++ = c; }
-}  // namespace
-
-// Measured first, so that a line cut at the end of the room cannot be read
-// back as a different value.
-void ModelWriter::line(const char* fmt, ...) {
-    if (full_) return;
-    va_list va;
-    va_start(va, fmt);
-    va_list again;
-    va_copy(again, va);
-    u32 len = 0;
-    tfp_format(&len, count_char, fmt, va);
-    // No line of the format comes near a block's length.
-    if (pos_ + len > room_ || len > kBlock) {
-        full_ = true;
-    } else {
-        if (used_ + len > kBlock) flush();
-        BlockSink sink{block_ + used_};
-        tfp_format(&sink, block_char, fmt, again);
-        used_ += len;
-        pos_ += len;
-    }
-    va_end(again);
-    va_end(va);
-}
-
-void ModelWriter::flush() {
-    if (!used_) return;
-    // A long model outlasts the watchdog period in flash programming time.
-    CLOCK_ResetWatchdog();
-    tazu_fwrite(block_, 1, used_, f_);
-    used_ = 0;
-}
 
 namespace {
 char str[24];
 
 const char* src_name(u8 src) { return INPUT_SourceNameReal(str, src); }
 
-void write_mixer(ModelWriter& w, const struct Mixer& m) {
+void write_mixer(IniWriter& w, const struct Mixer& m) {
     char dest[24];
     w.line("[mixer]\nsrc=%s\ndest=%s\n", src_name(m.src), INPUT_SourceNameReal(dest, m.dest + INP_LAST));
     if (m.sw) w.line("switch=%s\n", src_name(m.sw));
@@ -95,7 +45,7 @@ void write_mixer(ModelWriter& w, const struct Mixer& m) {
 }
 
 // The destination's mixers; true when there was one.
-bool write_mixers(ModelWriter& w, unsigned dest) {
+bool write_mixers(IniWriter& w, unsigned dest) {
     bool any = false;
     for (const struct Mixer& m : Model.mixers) {
         if (!m.src || m.dest != dest) continue;
@@ -115,13 +65,13 @@ bool is_default_limit(const struct Limit& l) {
            strcmp(l.displayformat, d.displayformat) == 0;
 }
 
-void write_toplevel(ModelWriter& w) {
+void write_toplevel(IniWriter& w) {
     w.line("name=%s\nmixermode=%s\n", Model.name, text_at(MIXERMODE_NAMES, Model.mixer_mode));
     if (Model.icon[0]) w.line("icon=%s\n", Model.icon + strlen("modelico/"));
     if (Model.type != MODELTYPE_HELI) w.line("type=%s\n", text_at(MODELTYPE_NAMES, Model.type));
 }
 
-void write_radio(ModelWriter& w) {
+void write_radio(IniWriter& w) {
     w.line("[radio]\nprotocol=%s\n", PROTOCOL_GetName(Model.protocol));
     if (Model.num_channels) w.line("num_channels=%d\n", Model.num_channels);
     if (Model.fixed_id) w.line("fixed_id=%d\n", static_cast<int>(Model.fixed_id));
@@ -132,7 +82,7 @@ void write_radio(ModelWriter& w) {
     w.line("tx_power=%s\n\n", radio_tx_power_val(Model.radio, Model.tx_power));
 }
 
-void write_protocol_opts(ModelWriter& w) {
+void write_protocol_opts(IniWriter& w) {
     const char** opt = PROTOCOL_GetOptions();
     if (!opt || !*opt) return;
     w.line("[protocol_opts]\n");
@@ -149,7 +99,7 @@ void write_protocol_opts(ModelWriter& w) {
     w.line("\n");
 }
 
-void write_channel(ModelWriter& w, unsigned ch) {
+void write_channel(IniWriter& w, unsigned ch) {
     const struct Limit& l = Model.limits[ch];
     const u8 tmpl = Model.templates[ch];
     if (is_default_limit(l) && !tmpl) {
@@ -174,7 +124,7 @@ void write_channel(ModelWriter& w, unsigned ch) {
     w.line("\n");
 }
 
-void write_virtchan(ModelWriter& w, unsigned vch) {
+void write_virtchan(IniWriter& w, unsigned vch) {
     const char* name = Model.virtname[vch];
     const u8 tmpl = Model.templates[NUM_OUT_CHANNELS + vch];
     if (name[0] || tmpl) {
@@ -185,7 +135,7 @@ void write_virtchan(ModelWriter& w, unsigned vch) {
     if (write_mixers(w, NUM_OUT_CHANNELS + vch)) w.line("\n");
 }
 
-void write_ppmin(ModelWriter& w) {
+void write_ppmin(IniWriter& w) {
     const unsigned mode = Model.ppmin_mode;
     if (mode == PPM_IN_OFF) return;
     w.line("[ppm-in]\nmode=%s\nnum_channels=%d\n", text_at(PPMIN_MODE_NAMES, mode), Model.num_ppmin_channels);
@@ -203,7 +153,7 @@ void write_ppmin(ModelWriter& w) {
     w.line("\n");
 }
 
-void write_trim(ModelWriter& w, unsigned idx) {
+void write_trim(IniWriter& w, unsigned idx) {
     const struct Trim& t = Model.trims[idx];
     if (!t.src) return;
     const char* src = t.src >= 1 && t.src <= 4 ? STICK_NAMES[t.src - 1] : src_name(t.src);
@@ -217,7 +167,7 @@ void write_trim(ModelWriter& w, unsigned idx) {
         w.line("value=%d,%d,%d,%d,%d,%d\n", v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
-void write_swash(ModelWriter& w) {
+void write_swash(IniWriter& w) {
     if (!Model.swash_type) return;
     w.line("[swash]\ntype=%s\n", text_at(SWASH_NAMES, Model.swash_type));
     if (Model.swash_invert & SWASH_INV_ELEVATOR) w.line("ele_inv=1\n");
@@ -228,7 +178,7 @@ void write_swash(ModelWriter& w) {
         if (Model.swashmix[i] != 60) w.line("%s=%d\n", kMix[i], Model.swashmix[i]);
 }
 
-void write_timer(ModelWriter& w, unsigned idx) {
+void write_timer(IniWriter& w, unsigned idx) {
     const struct Timer& t = Model.timer[idx];
     if (!t.src && t.type == TIMER_STOPWATCH) return;
     w.line("[timer%d]\n", idx + 1);
@@ -240,7 +190,7 @@ void write_timer(ModelWriter& w, unsigned idx) {
     if (t.type == TIMER_PERMANENT && t.val) w.line("val=%d\n", static_cast<int>(t.val));
 }
 
-void write_alarm(ModelWriter& w, unsigned idx) {
+void write_alarm(IniWriter& w, unsigned idx) {
     const struct TelemetryAlarm& a = Model.alarms[idx];
     if (!a.src) return;
     w.line("[telemalarm%d]\nsource=%s\n", idx + 1, TELEMETRY_ShortName(str, a.src));
@@ -248,7 +198,7 @@ void write_alarm(ModelWriter& w, unsigned idx) {
     w.line("value=%d\nthreshold=%d\n", static_cast<int>(a.value), a.threshold);
 }
 
-void write_datalog(ModelWriter& w) {
+void write_datalog(IniWriter& w) {
     w.line("[datalog]\nswitch=%s\nrate=%s\n", src_name(Model.datalog.enable),
            DATALOG_RateString(Model.datalog.rate));
     for (unsigned item = 0; item < DLOG_LAST; ++item)
@@ -256,7 +206,7 @@ void write_datalog(ModelWriter& w) {
             w.line("source=%s\n", DATALOG_Source(str, item));
 }
 
-void write_safety(ModelWriter& w) {
+void write_safety(IniWriter& w) {
     w.line("[safety]\n");
     for (unsigned i = 0; i < NUM_SOURCES; ++i) {
         const u8 safe = Model.safety[i];
@@ -265,7 +215,7 @@ void write_safety(ModelWriter& w) {
 }
 }  // namespace
 
-void write_model(ModelWriter& w) {
+void write_model(IniWriter& w) {
     write_toplevel(w);
     write_radio(w);
     write_protocol_opts(w);

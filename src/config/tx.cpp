@@ -5,10 +5,9 @@
 
 #include "config/hardware.h"
 #include "config/ini.h"
+#include "config/ini_writer.h"
 #include "config/language.h"
 #include "misc/misc.h"
-#include "misc/printf.h"
-#include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/addon_switch.h"
 #include "target/tx/tazu/common/spi_proto.h"
 
@@ -63,10 +62,10 @@ constexpr char kCalibrate[] = "calibrate";
 constexpr int kCalibrateLen = sizeof kCalibrate - 1;
 constexpr char kTelemetry[] = "telemetry";
 
-void set_field(void* field, u8 bytes, u32 v) {
-    if (bytes == 1) *static_cast<u8*>(field) = static_cast<u8>(v);
-    else if (bytes == 2) *static_cast<u16*>(field) = static_cast<u16>(v);
-    else *static_cast<u32*>(field) = v;
+void set_field(void* field, u8 bytes, s64 v) {
+    if (bytes == 1) *static_cast<u8*>(field) = ini_clamp<u8>(v);
+    else if (bytes == 2) *static_cast<u16*>(field) = ini_clamp<u16>(v);
+    else *static_cast<u32*>(field) = ini_clamp<u32>(v);
 }
 
 u32 get_field(const void* field, u8 bytes) {
@@ -76,11 +75,11 @@ u32 get_field(const void* field, u8 bytes) {
 }
 
 int calibration_key(const char* section, const char* name, const char* value) {
-    const s32 n = ini_atoi(section + kCalibrateLen);
+    const s64 n = ini_atoi(section + kCalibrateLen);
     if (n <= 0) return 0;
     if (n > INP_HAS_CALIBRATION) return 1;
     StickCalibration& c = Transmitter.calibration[n - 1];
-    const u16 v = static_cast<u16>(ini_atoi(value));
+    const u16 v = ini_clamp<u16>(ini_atoi(value));
     if (ini_eq(name, "max")) c.max = v;
     else if (ini_eq(name, "min")) c.min = v;
     else if (ini_eq(name, "zero")) c.zero = v;
@@ -95,7 +94,7 @@ int telemetry_key(const char* name, const char* value) {
     } else if (ini_eq(name, "length")) {
         if (ini_eq(value, "feet")) Transmitter.telem |= TELEM_FEET;
     } else if (ini_eq(name, "alertinterval")) {
-        Transmitter.telem_alert_interval = static_cast<u16>(ini_atoi(value));
+        Transmitter.telem_alert_interval = ini_clamp<u16>(ini_atoi(value));
     } else {
         return 0;
     }
@@ -105,7 +104,7 @@ int telemetry_key(const char* name, const char* value) {
 int tx_ini_handler(void*, const char* section, const char* name, const char* value) {
     for (const Key& k : kKeys) {
         if (ini_eq(section, k.section) && ini_eq(name, k.name)) {
-            set_field(k.field, k.bytes, static_cast<u32>(ini_atoi(value)));
+            set_field(k.field, k.bytes, ini_atoi(value));
             return 1;
         }
     }
@@ -116,28 +115,28 @@ int tx_ini_handler(void*, const char* section, const char* name, const char* val
 
 void set_defaults(void) { memcpy(&Transmitter, &kDefaults, sizeof Transmitter); }
 
-void write_section(tazu_FILE* f, const char* section) {
-    tfp_fprintf(f, "[%s]\n", section);
+void write_section(IniWriter& w, const char* section) {
+    w.line("[%s]\n", section);
     for (const Key& k : kKeys)
-        if (ini_eq(k.section, section)) tfp_fprintf(f, "%s=%u\n", k.name, get_field(k.field, k.bytes));
+        if (ini_eq(k.section, section)) w.line("%s=%u\n", k.name, static_cast<unsigned>(get_field(k.field, k.bytes)));
 }
 
-void write_keys(tazu_FILE* f) {
+void write_keys(IniWriter& w) {
     for (const Key& k : kKeys)
-        if (!k.section[0]) tfp_fprintf(f, "%s=%d\n", k.name, static_cast<int>(get_field(k.field, k.bytes)));
+        if (!k.section[0]) w.line("%s=%d\n", k.name, static_cast<int>(get_field(k.field, k.bytes)));
     for (int i = 0; i < INP_HAS_CALIBRATION; ++i) {
         const StickCalibration& c = Transmitter.calibration[i];
-        tfp_fprintf(f, "[%s%d]\n", kCalibrate, i + 1);
-        tfp_fprintf(f, "  %s=%d\n", "max", c.max);
-        tfp_fprintf(f, "  %s=%d\n", "min", c.min);
-        tfp_fprintf(f, "  %s=%d\n", "zero", c.zero);
+        w.line("[%s%d]\n", kCalibrate, i + 1);
+        w.line("  %s=%d\n", "max", c.max);
+        w.line("  %s=%d\n", "min", c.min);
+        w.line("  %s=%d\n", "zero", c.zero);
     }
-    write_section(f, "autodimmer");
-    write_section(f, "countdowntimersettings");
-    tfp_fprintf(f, "[%s]\n", kTelemetry);
-    tfp_fprintf(f, "%s=%s\n", "temp", Transmitter.telem & TELEM_FAHRENHEIT ? "farenheit" : "celcius");
-    tfp_fprintf(f, "%s=%s\n", "length", Transmitter.telem & TELEM_FEET ? "feet" : "meters");
-    tfp_fprintf(f, "%s=%u\n", "alertinterval", Transmitter.telem_alert_interval);
+    write_section(w, "autodimmer");
+    write_section(w, "countdowntimersettings");
+    w.line("[%s]\n", kTelemetry);
+    w.line("%s=%s\n", "temp", Transmitter.telem & TELEM_FAHRENHEIT ? "farenheit" : "celcius");
+    w.line("%s=%s\n", "length", Transmitter.telem & TELEM_FEET ? "feet" : "meters");
+    w.line("%s=%u\n", "alertinterval", Transmitter.telem_alert_interval);
 }
 
 }  // namespace
@@ -151,20 +150,16 @@ void CONFIG_LoadTx(void) {
     crc32 = Crc(&Transmitter, sizeof Transmitter);
 }
 
-void CONFIG_WriteTx(void) {
-    tazu_FILE* f = tazu_fopen2(nullptr, kTxIni, "w");
-    if (!f) return;
+u8 CONFIG_WriteTx(void) {
     CONFIG_EnableLanguage(0);
-    write_keys(f);
+    const u8 saved = ini_save(kTxIni, write_keys);
     CONFIG_EnableLanguage(1);
-    // A shorter text than last time must not leave old lines behind it.
-    fempty_tail(f);
-    tazu_fclose(f);
+    return saved;
 }
 
-void CONFIG_SaveTxIfNeeded(void) {
+u8 CONFIG_SaveTxIfNeeded(void) {
     const u32 crc = Crc(&Transmitter, sizeof Transmitter);
-    if (crc == crc32) return;
+    if (crc == crc32) return 1;
     crc32 = crc;
-    CONFIG_WriteTx();
+    return CONFIG_WriteTx();
 }

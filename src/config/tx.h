@@ -80,7 +80,9 @@ enum : u8 { TELEM_FEET = 0x40, TELEM_FAHRENHEIT = 0x80 };
 
 // Defaults, hardware.ini, then tx.ini; takes the CRC snapshot.
 void CONFIG_LoadTx(void);
-// Writes tx.ini, which must exist.
-void CONFIG_WriteTx(void);
-// Writes tx.ini when the record's CRC-32 changed since the last load or save.
-void CONFIG_SaveTxIfNeeded(void);
+// Writes tx.ini, which must exist: 1 when written, 0 when it is missing, the
+// settings do not fit its room (the file is left as it was) or a write failed.
+u8 CONFIG_WriteTx(void);
+// Writes tx.ini when the record's CRC-32 changed since the last load or save;
+// 1 when there was nothing to save, else CONFIG_WriteTx's answer.
+u8 CONFIG_SaveTxIfNeeded(void);

@@ -28,6 +28,16 @@ extern "C" size_t strlcpy(char* dst, const char* src, size_t size) {
     return len;
 }
 
+void utf8_strlcpy(char* dst, const char* src, size_t size) {
+    if (!size || strlcpy(dst, src, size) < size) return;
+    // The first byte left out continues a character: leave all of it out,
+    // back to its lead byte (a sequence has at most five continuation bytes).
+    const size_t cut = size - 1;
+    size_t lead = cut;
+    while (lead > 0 && cut - lead < 5 && (static_cast<u8>(src[lead]) & 0xc0) == 0x80) --lead;
+    if (lead < cut && static_cast<u8>(src[lead]) >= 0xc0) dst[lead] = 0;
+}
+
 void tempstring_cpy(const char* src) { strlcpy(tempstring, src, TEMPSTRING_SIZE); }
 
 int exact_atoi(const char* str) {

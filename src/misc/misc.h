@@ -6,6 +6,8 @@
 extern u32 rand_seed;
 
 extern "C" size_t strlcpy(char* dst, const char* src, size_t size);
+// As strlcpy, but a UTF-8 character that does not fit is left out whole.
+void utf8_strlcpy(char* dst, const char* src, size_t size);
 void tempstring_cpy(const char* src);
 int exact_atoi(const char* str);
 const char* utf8_to_u32(const char* str, u32* ch);

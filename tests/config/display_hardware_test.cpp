@@ -106,6 +106,14 @@ TEST_F(Look, HardwareFileSetsModulesAmplifiersAndId) {
     EXPECT_EQ(Transmitter.module_poweramp, 0);
 }
 
+TEST_F(Look, APinNamingNoPortPinLeavesTheModuleUnset) {
+    load_hardware("[modules]\nenable-cc2500=A4294967295\nenable-a7105=C13\n");
+    EXPECT_EQ(Transmitter.module_enable[CC2500].port, 0u);
+    EXPECT_EQ(Transmitter.module_enable[CC2500].pin, 0u);
+    EXPECT_EQ(Transmitter.module_enable[A7105].port, 0x40011000u);
+    EXPECT_EQ(Transmitter.module_enable[A7105].pin, 1u << 13);
+}
+
 TEST_F(Look, TheDefaultVolumeFitsACc2500AndAnNrf24l01) {
     ASSERT_EQ(boot(), 1);
     CONFIG_LoadTx();
@@ -120,9 +128,12 @@ TEST(PinNames, AreReadAsPortPinSwitchLineOrNone) {
         int ok;
         u32 port;
         u16 pin;
-    } rows[] = {{"b12", 1, 0x40010C00, 1 << 12}, {"A0", 1, 0x40010800, 1}, {"A16", 0, 0, 0},
-                {"S0102", 1, 0xFFFFFFFF, 0x0102}, {"None", 1, 0, 0}, {"NONE", 1, 0, 0},
-                {"X1", 0, 0, 0}, {"B", 0, 0, 0}};
+    } rows[] = {{"b12", 1, 0x40010C00, 1 << 12}, {"A0", 1, 0x40010800, 1}, {"g15", 1, 0x40012000, 1 << 15},
+                {"A16", 0, 0, 0}, {"S0102", 1, 0xFFFFFFFF, 0x0102}, {"None", 1, 0, 0}, {"NONE", 1, 0, 0},
+                {"X1", 0, 0, 0}, {"H1", 0, 0, 0}, {"B", 0, 0, 0},
+                // A number that wraps to -1 in 32 bits, or anything but digits after the port.
+                {"A4294967295", 0, 0, 0}, {"A4294967300", 0, 0, 0}, {"A-1", 0, 0, 0}, {"A+1", 0, 0, 0},
+                {"A1x", 0, 0, 0}, {"A 1", 0, 0, 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         mcu_pin p{1, 1};

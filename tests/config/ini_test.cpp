@@ -38,15 +38,25 @@ class Ini : public qvtest::FatBoard {
         EXPECT_EQ(boot(), 1);
         return CONFIG_IniParse("test.ini", Recorder::handler, &r);
     }
-};
-
-TEST_F(Ini, LinesGiveTheseCallsAndResults) {
+    // A file's text, the calls it gives and the result.
     struct Row {
         const char* name;
         std::string text;
         std::vector<Call> calls;
         int result;
-    } rows[] = {
+    };
+    void expect(const std::vector<Row>& rows) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            Recorder rec;
+            EXPECT_EQ(parse(r.text, rec), r.result);
+            EXPECT_EQ(rec.calls, r.calls);
+        }
+    }
+};
+
+TEST_F(Ini, LinesGiveTheseCallsAndResults) {
+    expect({
         {"comment after whitespace", "name = value ; note\n", {{"", "name", "value"}}, 0},
         {"semicolon inside a value", "name=value;note\n", {{"", "name", "value;note"}}, 0},
         {"semicolon opening a value", "name= ;x\n", {{"", "name", ";x"}}, 0},
@@ -64,13 +74,7 @@ TEST_F(Ini, LinesGiveTheseCallsAndResults) {
         {"rejected pair", "a=1\nreject=2\nb=3\nreject=4\n", {{"", "a", "1"}, {"", "reject", "2"}, {"", "b", "3"}, {"", "reject", "4"}}, 2},
         {"no newline at the end", "[s]\nk=v", {{"s", "k", "v"}}, 0},
         {"long section name is cut", "[" + std::string(60, 's') + "]\nk=v\n", {{std::string(49, 's'), "k", "v"}}, 0},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        Recorder rec;
-        EXPECT_EQ(parse(r.text, rec), r.result);
-        EXPECT_EQ(rec.calls, r.calls);
-    }
+    });
 }
 
 TEST_F(Ini, AStopOnLineSevenReturnsSeven) {
@@ -80,13 +84,23 @@ TEST_F(Ini, AStopOnLineSevenReturnsSeven) {
     EXPECT_EQ(rec.calls.back().name, "stop");
 }
 
-TEST_F(Ini, OverLongLinesArePiecesOfTheirOwn) {
-    Recorder rec;
+// 199 bytes, the newline included, make a line; what a longer line holds past
+// them is skipped, never read as a line of its own.
+TEST_F(Ini, OverLongLinesLoseTheirRest) {
+    const std::string comment = ";" + std::string(198, 'c');
     const std::string value(300, 'v');
-    EXPECT_EQ(parse("k=" + value + "\nj=1\n", rec), 2) << "the rest has no separator";
-    ASSERT_EQ(rec.calls.size(), 2u);
-    EXPECT_EQ(rec.calls[0].value, value.substr(0, 197));
-    EXPECT_EQ(rec.calls[1], (Call{"", "j", "1"}));
+    expect({
+        {"a pair hidden in a comment's tail", comment + "name=Injected\nk=1\n", {{"", "k", "1"}}, 0},
+        {"a section hidden in a comment's tail", comment + "[evil]\nk=1\n", {{"", "k", "1"}}, 0},
+        {"a long value is cut", "k=" + value + "\nj=1\n", {{"", "k", value.substr(0, 197)}, {"", "j", "1"}}, 0},
+        {"a tail over several buffers", comment + std::string(1000, 'x') + "=1\nk=1\n", {{"", "k", "1"}}, 0},
+        {"198 characters and the newline are one line", "k=" + std::string(196, 'v') + "\nj=1\n",
+         {{"", "k", std::string(196, 'v')}, {"", "j", "1"}}, 0},
+        {"a long line counts once", comment + "x\nnot a pair\n", {}, 2},
+        {"the last line without a newline", "k=1\n" + comment + "name=Injected", {{"", "k", "1"}}, 0},
+        {"a zero byte where the buffer ends", ";" + std::string(197, 'c') + std::string(1, '\0') + "name=Injected\n",
+         {}, 0},
+    });
 }
 
 TEST_F(Ini, ErasedBytesAfterTheTextParseLikeTheTextAlone) {

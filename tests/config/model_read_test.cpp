@@ -81,7 +81,7 @@ TEST_F(ModelFile, TemplateLinesAcceptIgnoreOrFail) {
          }},
         {"dest Ch3", "[mixer]\nsrc=AIL\ndest=Ch3\n", 1, [] { EXPECT_EQ(Model.mixers[0].dest, 2); }},
         {"dest Virt1", "[mixer]\nsrc=AIL\ndest=Virt1\n", 1, [] { EXPECT_EQ(Model.mixers[0].dest, 16); }},
-        {"dest naming no channel fails", "[mixer]\nsrc=AIL\ndest=THR\n", 0, [] { EXPECT_EQ(Model.mixers[0].dest, 0); }},
+        {"dest naming no channel fails", "[mixer]\nsrc=AIL\ndest=THR\n", 0, [] { EXPECT_EQ(Model.mixers[0].src, 0); }},
         {"inverted source", "[mixer]\nsrc=!THR\n", 1, [] { EXPECT_EQ(Model.mixers[0].src, 0x80 | INP_THROTTLE); }},
         {"loose source names", "[mixer]\nsrc=ail_dr1\nswitch=sw a2\n", 1,
          [] {
@@ -132,7 +132,7 @@ TEST_F(ModelFile, TemplateLinesAcceptIgnoreOrFail) {
              EXPECT_EQ(a.src, 2);
              EXPECT_EQ(a.above, 1);
              EXPECT_EQ(a.value, -120);
-             EXPECT_EQ(a.threshold, 300 & 0xff);
+             EXPECT_EQ(a.threshold, 255);
          }},
         {"alarm unknown source fails", "[telemalarm1]\nsource=nosuch\n", 0, [] {}},
         {"trainer map in channel mode", "[ppm-in]\nmode=channel\nmap1=Ch3\nmap2=AIL\nmap9=Ch1\n", 1,

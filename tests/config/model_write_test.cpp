@@ -3,6 +3,10 @@
 #include <string>
 
 #include "config/model_fixture.h"
+#include "inputs.h"
+#include "sim/mcu/mcu.h"
+#include "support/board.h"
+#include "target/drivers/mcu/stm32/clock.h"
 
 namespace {
 
@@ -199,7 +203,9 @@ TEST_F(ModelFile, ARichModelRoundTripsThroughItsFile) {
     const std::string first = text("models/model3.ini");
     EXPECT_EQ(first, kRichModel);
 
-    boot();
+    boot();  // the transmitter's settings as its files would give them
+    fit_radio_of(PROTOCOL_REDPINE);
+    Transmitter.module_poweramp = 1 << CC2500;
     CONFIG_ReadModel(3);
     EXPECT_EQ(crc(), loaded);
     ASSERT_EQ(CONFIG_WriteModel(3), 1);
@@ -236,46 +242,44 @@ TEST_F(ModelFile, ResetGivesTheDefaultModelUnderTheCurrentNumber) {
     EXPECT_TRUE(CONFIG_IsModelChanged());
 }
 
-// Mixer lines on channel 1 with values that tell them apart.
-void add_mixers(int count) {
-    Model.templates[0] = MIXERTEMPLATE_COMPLEX;
-    for (int i = 0; i < count; ++i) {
-        Mixer& m = Model.mixers[i];
-        m.src = 1;
-        m.dest = 0;
-        m.scalar = static_cast<s8>(i % 90 + 10);
-        m.offset = static_cast<s8>(-(i % 90 + 10));
-    }
+// A model as written by hand, under one sector: curves of one point, which
+// the writer spells out as thirteen, and after them the sections a cut would
+// lose, the throttle safety among them.
+std::string hand_written_model() {
+    std::string t = "name=Tight\n[channel1]\ntemplate=complex\n";
+    for (int i = 0; i < 70; ++i) t += "[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=13point\npoints=1\n";
+    return t + "[trim1]\nsrc=LEFT_V\npos=TRIMLV+\nneg=TRIMLV-\n[timer1]\ntype=countdown\ntime=300\n"
+               "[safety]\nTHR=min\n[gui-24x12]\nBattery=19,11\n";
 }
 
-int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
+TEST_F(ModelFile, ASaveThatDoesNotFitItsRoomFailsAndLeavesTheFileAsItWas) {
+    struct Row {
+        const char* name;
+        size_t padding;  // blank lines that give the file a second sector
+        u8 saved;
+    } rows[] = {
+        {"one sector: the written text outgrows it", 0, 0},
+        {"two sectors: room for all of it", 5000, 1},
+    };
+    ASSERT_LT(hand_written_model().size(), 4096u);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string file = hand_written_model() + std::string(r.padding, '\n');
+        load(file);
+        Model.trims[0].value[0] = 5;  // one trim step
+        EXPECT_EQ(CONFIG_SaveModelIfNeeded(), r.saved);
+        if (!r.saved) EXPECT_TRUE(volume_.type("models/model3.ini") == file) << "the file changed";
+        EXPECT_EQ(volume_.fsck().status, 0) << volume_.fsck().out;
 
-TEST_F(ModelFile, AModelLongerThanItsRoomIsCutAtALineAndReadsBackWithoutTheLostLines) {
-    load("name=Long\n");
-    add_mixers(100);  // about 4600 bytes of text for a file of one sector
-    ASSERT_EQ(CONFIG_WriteModel(3), 1);
-    ASSERT_EQ(volume_.type("models/model3.ini").size(), 4095u);
-    const std::string t = text("models/model3.ini");
-    ASSERT_GT(t.size(), 4000u);
-    EXPECT_EQ(t.back(), '\n') << "no line is cut in two";
-    const int kept = count(t, "[mixer]");
-    EXPECT_LT(kept, 100);
-
-    boot();
-    CONFIG_ReadModel(3);
-    int mixers = 0;
-    for (const Mixer& m : Model.mixers) mixers += m.src != 0;
-    EXPECT_EQ(mixers, kept);
-    // The last line may have lost its scalar or offset, but no value is wrong.
-    for (int i = 0; i < mixers; ++i) {
-        SCOPED_TRACE(i);
-        const Mixer& m = Model.mixers[i];
-        EXPECT_TRUE(m.scalar == i % 90 + 10 || (i == mixers - 1 && m.scalar == 100));
-        EXPECT_TRUE(m.offset == -(i % 90 + 10) || (i == mixers - 1 && m.offset == 0));
+        boot();
+        CONFIG_ReadModel(3);
+        EXPECT_EQ(Model.trims[0].value[0], r.saved ? 5 : 0);
+        EXPECT_EQ(Model.safety[INP_THROTTLE], 1) << "THR=min";
+        EXPECT_EQ(Model.timer[0].timer, 300);
+        EXPECT_EQ(Model.trims[0].src, 2) << "LEFT_V";
+        int mixers = 0;
+        for (const Mixer& m : Model.mixers) mixers += m.src != 0;
+        EXPECT_EQ(mixers, 70);
     }
 }
 
@@ -291,6 +295,33 @@ TEST_F(ModelFile, AShorterRewriteOfATwoSectorFileLeavesNoOldLines) {
     boot();
     CONFIG_ReadModel(3);
     EXPECT_EQ(Model.limits[8].flags & CH_REVERSE, 0);
+}
+
+// 130 sectors: a short model and half a megabyte of comments. Reading it,
+// and clearing it after the rewrite, each outlast both watchdogs unless every
+// line and sector feeds them.
+TEST_F(ModelFile, ALongModelLoadsAndSavesWithinTheWatchdogs) {
+    std::string big = "name=Long\n";
+    while (big.size() < 130 * 4096 - 200) big += "; " + std::string(97, 'c') + "\n";
+    put("models/model3.ini", big);
+    CLOCK_Init();
+    CLOCK_StartWatchdog();
+    const sim::Time t0 = now();
+    sim::Time loaded = 0;
+    try {
+        CONFIG_ReadModel(3);
+        loaded = now();
+        Model.trims[0].value[0] = 3;
+        EXPECT_EQ(CONFIG_SaveModelIfNeeded(), 1);
+    } catch (const sim::Halt& h) {
+        FAIL() << h.why << (loaded ? " while saving" : " while loading");
+    }
+    EXPECT_GT(loaded - t0, sim::ms(2000)) << "long enough to need the feeding";
+    EXPECT_GT(now() - loaded, sim::ms(2000)) << "long enough to need the feeding";
+    EXPECT_EQ(dispatches(qvtest::kVecExti2), 0u) << "the watchdog trap ran";
+    const std::string t = text("models/model3.ini");
+    EXPECT_EQ(t.rfind("name=Long\n", 0), 0u);
+    EXPECT_EQ(volume_.type("models/model3.ini").find(';'), std::string::npos) << "the old text was not cleared";
 }
 
 }  // namespace

@@ -61,7 +61,21 @@ TEST_F(Tx, SectionsAndKeysAreReadAsTheirRulesSay) {
     } rows[] = {
         {"case ignored", "BRIGHTNESS=9\n[AutoDimmer]\nTimer=123\n",
          [] { return Transmitter.backlight == 9 && Transmitter.auto_dimmer.timer == 123u; }},
-        {"low bits of the field", "contrast=257\n", [] { return Transmitter.contrast == 1; }},
+        {"numbers clamp to the field", "contrast=257\nvolume=-3\nbatt_alarm=4294967296\n",
+         [] { return Transmitter.contrast == 255 && Transmitter.volume == 0 && Transmitter.batt_alarm == 65535; }},
+        {"a 32-bit field takes its whole range",
+         "[autodimmer]\ntimer=4294967295\n[countdowntimersettings]\nprealerttime=99999999999\n",
+         [] {
+             return Transmitter.auto_dimmer.timer == 4294967295u &&
+                    Transmitter.countdown_timer_settings.prealert_time == 4294967295u;
+         }},
+        {"calibration and alert interval clamp", "[calibrate1]\nmax=70000\nmin=-1\n[telemetry]\nalertinterval=65536\n",
+         [] {
+             return Transmitter.calibration[0].max == 65535 && Transmitter.calibration[0].min == 0 &&
+                    Transmitter.telem_alert_interval == 65535;
+         }},
+        {"a section number past 32 bits names no axis", "[calibrate4294967297]\nmax=7\n",
+         [] { return Transmitter.calibration[0].max == 0; }},
         {"units only switch on", "[telemetry]\ntemp=farenheit\ntemp=celcius\nlength=FEET\n",
          [] { return Transmitter.telem == (TELEM_FAHRENHEIT | TELEM_FEET); }},
         {"calibrate3", "[calibrate3]\nmax=10\nmin=1\nzero=5\n",
@@ -109,7 +123,7 @@ TEST_F(Tx, AShorterRewriteLeavesNoOldLinesBehind) {
     load(old.c_str());
     EXPECT_EQ(Transmitter.volume, 3);
     Transmitter.volume = 7;
-    CONFIG_SaveTxIfNeeded();
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 1);
     const std::string text = vol_.type("tx.ini");
     EXPECT_EQ(text.find("volume=3"), std::string::npos);
     Transmitter.volume = 1;
@@ -133,14 +147,14 @@ TEST_F(Tx, SavingTwiceWithoutAChangeWritesOnce) {
 TEST_F(Tx, AnEmptyFileCannotBeWritten) {
     load("");
     Transmitter.contrast = 3;
-    CONFIG_SaveTxIfNeeded();
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 0) << "a failure the caller can show";
     EXPECT_EQ(vol_.type("tx.ini"), "");
 }
 
 TEST_F(Tx, AMissingFileIsNotCreated) {
     load(nullptr);
     Transmitter.contrast = 3;
-    CONFIG_SaveTxIfNeeded();
+    EXPECT_EQ(CONFIG_SaveTxIfNeeded(), 0);
     EXPECT_NE(vol_.mtool("mdir", "::tx.ini").status, 0);
     EXPECT_EQ(erases(), 0);
 }

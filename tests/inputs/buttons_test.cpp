@@ -5,6 +5,7 @@
 
 #include "autodimmer.h"
 #include "buttons.h"
+#include "emu/tui/button_taps.h"
 #include "inputs_board.h"
 #include "target/drivers/backlight/backlight.h"
 
@@ -40,14 +41,6 @@ struct Recorder {
 
 class Buttons : public InputsBoard {
   protected:
-    void SetUp() override {
-        InputsBoard::SetUp();
-        // The handler keeps its timestamps across power-ons in one process;
-        // each test starts its clock well past the previous one's.
-        static u32 epoch = 0;
-        epoch += 1000000;
-        msecs = epoch;
-    }
     void TearDown() override {
         for (Recorder* r : {&a, &b}) BUTTON_UnregisterCallback(&r->action);
         for (int n = 1; n <= sim::kNumButtons; ++n) board().release(static_cast<Button>(n));
@@ -200,6 +193,59 @@ TEST_F(Buttons, NewPressWakesTheDimmedBacklight) {
     board().press(Button::Exit);
     loop_ms(10);
     EXPECT_EQ(board().backlight_level(), 9);
+}
+
+// The terminal UI's key strokes, as the firmware's button handler sees them.
+class KeyStrokes : public Buttons {
+  protected:
+    // Strokes of `b` at these times (ms from now).
+    void strokes(Button b, const std::vector<u32>& at_ms) {
+        for (u32 t : at_ms) mcu().sched.at(now() + sim::ms(t), [this, b] { taps.stroke(b, now()); });
+    }
+    std::vector<unsigned> flags_seen() const {
+        std::vector<unsigned> f;
+        for (const Event& e : a.seen) f.push_back(e.flags);
+        return f;
+    }
+    emu::tui::ButtonTaps taps;
+};
+
+TEST_F(KeyStrokes, EveryTapIsAPressAndARelease) {
+    a.enrol(0x3fff, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS);
+    strokes(Button::TrimLvPos, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900});
+    strokes(Button::Up, {930});
+    strokes(Button::Down, {960});
+    loop_ms(3000);
+    std::vector<Event> want;
+    for (int i = 0; i < 10; ++i) want.push_back({0, mask(Button::TrimLvPos), BUTTON_PRESS});
+    want.push_back({0, mask(Button::Up), BUTTON_PRESS});
+    want.push_back({0, mask(Button::Down), BUTTON_PRESS});
+    std::vector<Event> presses;
+    for (const Event& e : a.seen)
+        if (e.flags == BUTTON_PRESS) presses.push_back({0, e.buttons, e.flags});
+    EXPECT_EQ(presses, want);
+    EXPECT_EQ(a.seen.size(), 2 * want.size()) << "each press released, none long";
+}
+
+TEST_F(KeyStrokes, KeyRepeatHoldsTheButtonUntilTheRepeatsStop) {
+    a.enrol(kMenuKeys, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS);
+    const u32 t0 = msecs;
+    // The first stroke, then the terminal's repeat after half a second,
+    // every 33 ms for 1.5 s.
+    std::vector<u32> at = {0};
+    for (u32 t = 500; t <= 2000; t += 33) at.push_back(t);
+    strokes(Button::Up, at);
+    loop_ms(2500);
+    const std::vector<unsigned> f = flags_seen();
+    ASSERT_GE(f.size(), 6u);
+    // A tap, then a press held through long presses until the repeats end.
+    EXPECT_EQ(f[0], BUTTON_PRESS);
+    EXPECT_EQ(f[1], BUTTON_RELEASE);
+    EXPECT_EQ(f[2], BUTTON_PRESS);
+    for (size_t i = 3; i + 1 < f.size(); ++i) EXPECT_EQ(f[i], BUTTON_LONGPRESS) << i;
+    EXPECT_EQ(f.back(), BUTTON_RELEASE | BUTTON_HAD_LONGPRESS);
+    EXPECT_GE(f.size() - 4, 10u) << "long presses from 1 s to 2.1 s";
+    EXPECT_NEAR(static_cast<double>(a.seen.back().at - t0), 1985 + 100, 10);
 }
 
 }  // namespace

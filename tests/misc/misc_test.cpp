@@ -19,6 +19,34 @@ TEST(Strings, Strlcpy) {
     EXPECT_STREQ(buf, "xy");
 }
 
+TEST(Strings, Utf8StrlcpyLeavesOutACharacterThatDoesNotFit) {
+    struct Row {
+        const char* name;
+        const char* text;
+        size_t size;
+        const char* copy;
+    } rows[] = {
+        {"fits", "a\xc3\xa9", 4, "a\xc3\xa9"},
+        {"two bytes cut after the lead", "a\xc3\xa9", 3, "a"},
+        {"three bytes cut after the second", "ab\xe2\x82\xac", 5, "ab"},
+        {"four bytes cut after the third", "\xf0\x9f\x98\x80x", 4, ""},
+        {"a cut between characters", "\xc3\xa9\xc3\xa9", 3, "\xc3\xa9"},
+        {"plain text", "abcdef", 4, "abc"},
+        {"stray continuation bytes are bytes", "ab\x80\x80\x80", 4, "ab\x80"},
+        {"size one", "\xc3\xa9", 1, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        char buf[8];
+        std::memset(buf, 'z', sizeof buf);
+        utf8_strlcpy(buf, r.text, r.size);
+        EXPECT_STREQ(buf, r.copy);
+    }
+    char buf[2] = "z";
+    utf8_strlcpy(buf, "xy", 0);
+    EXPECT_STREQ(buf, "z");  // size 0 writes nothing
+}
+
 TEST(Strings, ExactAtoi) {
     struct Row {
         const char* text;

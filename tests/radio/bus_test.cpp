@@ -63,6 +63,27 @@ TEST_F(RadioBus, SwitchIsAddressedByTheClockPulseAndSelectsOneOutput) {
     EXPECT_EQ(sw.low_levels(), 0x0F) << "no line selected";
 }
 
+TEST_F(RadioBus, ChipBehindTheSwitchAnswersOnlyWhileItsLineIsSelected) {
+    sim::ModuleSwitch& sw = board().fit_module_switch(0, 8);
+    sim::Cc2500 behind(mcu().sched);
+    mcu().spi2.attach(behind, sw.line(3));
+    Transmitter.module_enable[MULTIMOD] = {GPIOA, GPIO8};
+    Transmitter.module_enable[CC2500] = {kSwitched, 0x0003};
+    Transmitter.module_enable[CYRF6936] = {kSwitched, 0x0001};
+    SPI_ProtoInit();
+    const auto read_partnum = [](int module) {
+        PROTO_CS_LO(module);
+        spi_xfer(SPI2, 0xF0);
+        const uint16_t v = spi_xfer(SPI2, 0);
+        PROTO_CS_HI(module);
+        return v;
+    };
+    ASSERT_EQ(PROTOCOL_SetSwitch(CC2500), 1);
+    EXPECT_EQ(read_partnum(CC2500), 0x80);
+    ASSERT_EQ(PROTOCOL_SetSwitch(CYRF6936), 1);
+    EXPECT_EQ(read_partnum(CYRF6936), 0xFF) << "the switch selects another output";
+}
+
 TEST_F(RadioBus, ConfigSwitchNeedsA5First) {
     // Nothing on the bus answers: the bus floats high.
     Transmitter.module_enable[MULTIMOD] = {GPIOA, GPIO8};

@@ -5,7 +5,9 @@
 
 #include "cm3/gpio.h"
 #include "sim/observers/uart_log.h"
+#include "sim/observers/vcd.h"
 #include "support/board.h"
+#include "support/vcd_trace.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"
@@ -184,6 +186,57 @@ TEST_F(Uart, LogHasOneLinePerSettingsChangeAndPerTransfer) {
     EXPECT_LE(start_us - t1 / 1000, 1u);
     EXPECT_EQ(lines[1].substr(lines[1].find(' ')), " 0f a5\n");
     EXPECT_NE(lines[2].find("duplex=half"), std::string::npos);
+}
+
+// The trace draws each character on PA9 as the shift register sends it: the
+// parity bit takes the place of the word's top bit.
+TEST_F(Uart, VcdDrawsEveryCharacterBitByBit) {
+    struct Row {
+        const char* name;
+        u32 rate;
+        int bits;
+        uart_parity parity;
+        uart_stopbits stop;
+        char parity_seen;
+        int stop_bits;
+    } rows[] = {
+        {"8N1", 115200, 8, UART_PARITY_NONE, UART_STOPBITS_1, 'N', 1},
+        {"8E2, the SBUS framing", 100000, 8, UART_PARITY_EVEN, UART_STOPBITS_2, 'E', 2},
+        {"8O1", 400000, 8, UART_PARITY_ODD, UART_STOPBITS_1, 'O', 1},
+        {"7E1", 9600, 7, UART_PARITY_EVEN, UART_STOPBITS_1, 'E', 1},
+    };
+    static u8 frame[5] = {0x00, 0xff, 0xa5, 0x0f, 0x81};
+    std::FILE* out = std::tmpfile();
+    sim::Vcd vcd(mcu(), out, {{0, 9}});
+    vcd.trace(usart(), {0, 9});
+    std::vector<sim::Time> sent;
+    for (const Row& r : rows) {
+        UART_SetDataRate(r.rate);
+        UART_SetFormat(r.bits, r.parity, r.stop);
+        run_for(sim::us(5));
+        sent.push_back(now());
+        ASSERT_EQ(UART_Send(frame, sizeof frame), 0);
+        wait_idle();
+    }
+    vcd.finish();
+    const qvtest::VcdTrace trace(qvtest::read_all(out));
+    std::fclose(out);
+    ASSERT_TRUE(trace.ok());
+    for (size_t row = 0; row < std::size(rows); ++row) {
+        const Row& r = rows[row];
+        SCOPED_TRACE(r.name);
+        const long long from = static_cast<long long>(sent[row]);
+        auto chars = trace.uart("PA9", from, 1000000000ll / r.rate, r.bits, r.parity_seen, r.stop_bits);
+        if (row + 1 < std::size(rows))
+            std::erase_if(chars, [&](const auto& c) { return c.start >= static_cast<long long>(sent[row + 1]); });
+        ASSERT_EQ(chars.size(), sizeof frame);
+        EXPECT_LT(chars[0].start - from, 2000);
+        for (size_t i = 0; i < sizeof frame; ++i) {
+            EXPECT_EQ(chars[i].data, frame[i] & ((1u << r.bits) - 1)) << i;
+            EXPECT_TRUE(chars[i].parity_ok) << i;
+            EXPECT_TRUE(chars[i].stop_ok) << i;
+        }
+    }
 }
 
 }  // namespace

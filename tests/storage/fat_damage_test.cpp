@@ -129,7 +129,9 @@ TEST_F(FatDamage, TheClusterCountAloneDecidesTheFatType) {
         FATFS fs{};
         EXPECT_EQ(pf_mount(&fs), r.res);
         EXPECT_EQ(fs.fs_type, r.type);
-        if (r.res == FR_OK) EXPECT_EQ(fs.n_fatent, r.clusters + 2);
+        if (r.res == FR_OK) {
+            EXPECT_EQ(fs.n_fatent, r.clusters + 2);
+        }
     }
 }
 
@@ -189,6 +191,50 @@ TEST_F(FatDamage, LoopingChainsStayBounded) {
     while (FS_ReadDir(name)) ++entries;
     EXPECT_LE(entries, 65536);
     EXPECT_EQ(tazu_fopen2(nullptr, "loop/nosuch.txt", "r"), nullptr);
+}
+
+TEST_F(FatDamage, AWriteStopsWhereAnotherChainLeadsIn) {
+    make_volume();
+    const qvtest::Layout l(image());
+    const uint32_t a = first_cluster("A       BIN");
+    const uint32_t b = first_cluster("B       TXT");
+    l.set_fat(image(), b, a + 1);  // b.txt's chain runs on into a.bin's second cluster
+    ASSERT_EQ(boot(), 1);
+    tazu_FILE* f = tazu_fopen2(nullptr, "a.bin", "r+");
+    ASSERT_NE(f, nullptr);
+    const std::string text(kSector + 200, 'x');
+    EXPECT_EQ(_write_r(f, text.data(), text.size()), -1);
+    EXPECT_EQ(f->flag & FA_OPENED, 0) << "the file is closed";
+    const auto second = image().read(l.cluster(a + 1), 200);
+    const std::string was = qvtest::pattern(3 * kSector, 1);
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), was.begin() + kSector,
+                           [](uint8_t x, char y) { return x == static_cast<uint8_t>(y); }))
+        << "the shared cluster was written";
+    EXPECT_EQ(image().read(l.cluster(a), kSector), std::vector<uint8_t>(kSector, 'x'))
+        << "its own cluster takes the text";
+}
+
+TEST_F(FatDamage, TheChainCheckFindsASecondWayInAnywhereAlongALongFile) {
+    struct Row {
+        const char* name;
+        int shared;  // index of a.bin's cluster that b.txt's chain runs into, -1 none
+        int result;
+    } rows[] = {{"intact", -1, 0}, {"first cluster", 0, -1}, {"in the first pass", 5, -1},
+                {"in the second pass", 17, -1}, {"the last cluster", 39, -1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(vol_.mkfs("-S 4096 -s 1 -F 12"));
+        ASSERT_TRUE(vol_.put("a.bin", qvtest::pattern(40 * kSector, 2)));
+        ASSERT_TRUE(vol_.put("b.txt", "b\n"));
+        const uint32_t a = first_cluster("A       BIN");
+        if (r.shared >= 0)
+            qvtest::Layout(image()).set_fat(image(), first_cluster("B       TXT"), a + static_cast<uint32_t>(r.shared));
+        ASSERT_EQ(boot(), 1);
+        tazu_FILE* f = tazu_fopen2(nullptr, "a.bin", "r");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(fcheck_chain(f), r.result);
+        tazu_fclose(f);
+    }
 }
 
 }  // namespace

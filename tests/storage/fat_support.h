@@ -21,6 +21,18 @@ inline std::string pattern(size_t n, unsigned seed) {
     return s;
 }
 
+// A whole image file, to keep and to put back.
+inline std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+inline void set_file_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // Reads and patches the image file while no chip uses it.
 struct ImageFile {
     std::string path;

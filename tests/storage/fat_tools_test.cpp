@@ -24,6 +24,7 @@ const Geometry kGeometries[] = {
     {"fat12_2spc", "-S 4096 -s 2 -F 12", 8192, 0xEF4017, 0, FS_FAT12},
     {"fat12_4spc", "-S 4096 -s 4 -F 12", 8192, 0xEF4017, 0, FS_FAT12},
     {"fat16_1spc", "-S 4096 -s 1 -F 16", 16384, 0xEF4018, 0, FS_FAT16},
+    {"fat16_on_a_32mb_chip", "-S 4096 -s 1 -F 16", 16384, 0xEF4019, 0, FS_FAT16},
     {"fat12_partitioned", "-S 4096 -s 1 -F 12", 8192 - 4 * 8, 0xEF4017, 8, FS_FAT12},
     {"fat12_2spc_partitioned", "-S 4096 -s 2 -F 12", 8192 - 4 * 16, 0xEF4017, 16, FS_FAT12},
 };

@@ -2,6 +2,7 @@
 #include "target/drivers/filesystems/file.h"
 
 #include "target/drivers/filesystems/petit_fat/diskio.h"
+#include "target/drivers/mcu/stm32/clock.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ size_t transfer(Buffer* ptr, size_t size, size_t n, tazu_FILE* f, Op op) {
     const size_t total = size * n;
     size_t done = 0;
     while (done < total) {
+        // A long transfer outlasts the watchdog period in flash time.
+        CLOCK_ResetWatchdog();
         const u32 chunk = static_cast<u32>(total - done < kChunk ? total - done : kChunk);
         const int r = op(f, ptr + done, chunk);
         if (r <= 0) break;
@@ -50,13 +53,18 @@ size_t tazu_fwrite(const void* ptr, size_t size, size_t n, tazu_FILE* f) {
 
 void tazu_setbuf(tazu_FILE*, char*) {}
 
+int fcheck_chain(tazu_FILE* f) { return _check_chain_r(f); }
+int fmaximize(tazu_FILE* f) { return _maximize_r(f); }
+
 namespace {
-// Writing one zero byte at a sector start erases that sector.
-void clear_sectors(tazu_FILE* f, s32 from, s32 size) {
+// Writing one zero byte at a sector start erases that sector; 0, or -1 when
+// a sector could not be reached or erased.
+int clear_sectors(tazu_FILE* f, s32 from, s32 size) {
     for (s32 p = from; p < size; p += static_cast<s32>(SECTOR_SIZE)) {
-        if (_lseek_r(f, p, TAZU_SEEK_SET) != p) return;
-        tazu_fputc(0, f);
+        CLOCK_ResetWatchdog();
+        if (_lseek_r(f, p, TAZU_SEEK_SET) != p || tazu_fputc(0, f) != 0) return -1;
     }
+    return 0;
 }
 }  // namespace
 
@@ -66,13 +74,14 @@ void fempty(tazu_FILE* f) {
     _lseek_r(f, 0, TAZU_SEEK_SET);
 }
 
-void fempty_tail(tazu_FILE* f) {
+int fempty_tail(tazu_FILE* f) {
     const s32 pos = _ltell_r(f);
-    if (pos < 0) return;
+    if (pos < 0) return -1;
     const s32 size = _lseek_r(f, 0, TAZU_SEEK_END);
+    if (size < 0) return -1;
     // The sector holding pos was erased when the write entered it; one that
     // starts at pos was never entered.
     const s32 sector = static_cast<s32>(SECTOR_SIZE);
-    clear_sectors(f, pos % sector ? (pos / sector + 1) * sector : pos, size);
-    _lseek_r(f, pos, TAZU_SEEK_SET);
+    if (clear_sectors(f, pos % sector ? (pos / sector + 1) * sector : pos, size) != 0) return -1;
+    return _lseek_r(f, pos, TAZU_SEEK_SET) == pos ? 0 : -1;
 }

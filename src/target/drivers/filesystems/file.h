@@ -24,6 +24,8 @@ int _read_r(tazu_FILE* handle, void* buffer, u32 length);
 int _write_r(tazu_FILE* handle, const void* buffer, u32 length);
 s32 _lseek_r(tazu_FILE* handle, s32 offset, int whence);
 s32 _ltell_r(tazu_FILE* handle);
+int _check_chain_r(tazu_FILE* handle);
+int _maximize_r(tazu_FILE* handle);
 
 // Streams.
 void tazu_finit(FATFS* fs, const char* drive);
@@ -37,8 +39,15 @@ char* tazu_fgets(char* s, int size, tazu_FILE* f);
 size_t tazu_fread(void* ptr, size_t size, size_t n, tazu_FILE* f);
 size_t tazu_fwrite(const void* ptr, size_t size, size_t n, tazu_FILE* f);
 void tazu_setbuf(tazu_FILE* f, char* buffer);
+// 0 when the whole file can be rewritten in place: its clusters lie in the
+// data area and no other chain or loop leads into them; writes through this
+// open then need no further check. -1 otherwise.
+int fcheck_chain(tazu_FILE* f);
+// Raises the size of an open file as opening it with "w" does; 0, or -1.
+int fmaximize(tazu_FILE* f);
 // Clears the whole file to zero bytes; the pointer ends at 0.
 void fempty(tazu_FILE* f);
 // Clears every sector after the one holding the file pointer, so a rewrite
 // with shorter content leaves no old text behind it. The pointer is kept.
-void fempty_tail(tazu_FILE* f);
+// Returns 0, or -1 when a sector could not be cleared (the file is closed).
+int fempty_tail(tazu_FILE* f);

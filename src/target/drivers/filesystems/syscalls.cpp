@@ -64,7 +64,11 @@ tazu_FILE* _open_r(FATFS* fs, const char* path, int flags, int) {
     if (!fs->fs_type || (fs->flag & FA_OPENED)) return nullptr;
     activate(fs);
     if (pf_open(path) != FR_OK) return nullptr;
-    if (flags & O_CREAT_MAXIMIZE) pf_maximize_file_size();
+    // A file that cannot take its raised size cannot be written either.
+    if ((flags & O_CREAT_MAXIMIZE) && pf_maximize_file_size() != FR_OK) {
+        fs->flag = 0;
+        return nullptr;
+    }
     return fs;
 }
 
@@ -102,6 +106,18 @@ s32 _lseek_r(tazu_FILE* h, s32 offset, int whence) {
     activate(h);
     if (pf_lseek(static_cast<u32>(target)) != FR_OK) return invalid();
     return static_cast<s32>(h->fptr);
+}
+
+int _check_chain_r(tazu_FILE* h) {
+    if (!is_open(h)) return invalid();
+    activate(h);
+    return pf_check_chain() == FR_OK ? 0 : invalid();
+}
+
+int _maximize_r(tazu_FILE* h) {
+    if (!is_open(h)) return invalid();
+    activate(h);
+    return pf_maximize_file_size() == FR_OK ? 0 : invalid();
 }
 
 s32 _ltell_r(tazu_FILE* h) {

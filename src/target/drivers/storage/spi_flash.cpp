@@ -4,12 +4,11 @@
 #include "cm3/rcc.h"
 #include "cm3/spi.h"
 
-u8 SPIFLASH_PROTECT_MASK = 0x3C;
-u8 SPIFLASH_SR_ENABLE = 0x50;
-u8 SPIFLASH_USE_AAI = 1;
-u8 SPIFLASH_WRITE_CMD = 0xAD;
-u8 SPIFLASH_WRITE_SIZE = 2;
-u8 SPIFLASH_FAST_READ = 0;
+namespace {
+constexpr SpiFlashConfig kDefaultConfig = {0x3C, 0x50, 1, 0xAD, 2, 0};
+}  // namespace
+
+SpiFlashConfig SPIFlash_Config = kDefaultConfig;
 u32 Mass_Block_Count;
 
 namespace {
@@ -54,13 +53,6 @@ void WaitForWriteComplete(void) {
     }
 }
 
-void page_setup(void) {
-    SPIFLASH_WRITE_SIZE = 1;
-    SPIFLASH_WRITE_CMD = CMD_PROGRAM;
-    SPIFLASH_FAST_READ = 1;
-    SPIFLASH_USE_AAI = 0;
-}
-
 void read_id(u8 id[3]) {
     CS_LO();
     xfer(CMD_JEDEC_ID);
@@ -68,44 +60,64 @@ void read_id(u8 id[3]) {
     CS_HI();
 }
 
-// The sector count of a chip that answered 0x9F, 0 when its row's condition fails.
-u32 detect_jedec(u8 mfr, u8 type, u8 cap) {
-    switch (mfr) {
-    case 0xBF:
-        if (type == 0x25) return 1u << ((cap & 7) + 8);
-        if (type != 0x26) return 0;
-        SPIFLASH_SR_ENABLE = CMD_WREN;
-        SPIFLASH_PROTECT_MASK = 0;
-        page_setup();
-        return 1u << ((cap & 7) + 8);
-    case 0xEF:
-        if (type != 0x40) return 0;
-        SPIFLASH_PROTECT_MASK = 0x1C;
-        page_setup();
-        return 1u << ((cap & 0x0F) + 4);
-    case 0xC2:
-    case 0x9D:
-    case 0x1F:
-    case 0x7F: {
-        u32 sectors;
-        if (mfr == 0xC2 && type == 0x20) sectors = 1u << ((cap & 0x0F) + 4);
-        else if (mfr == 0x9D && (type == 0x40 || type == 0x60 || type == 0x30)) sectors = 1u << ((cap & 0x0F) + 4);
-        else if (mfr == 0x1F && (type & 0xE0) == 0x40) sectors = 1u << ((type & 0x1F) + 3);
-        else if (mfr == 0x7F && type == 0x9D && cap == 0x46) sectors = 1024;
-        else return 0;
-        SPIFLASH_SR_ENABLE = CMD_WREN;
-        SPIFLASH_PROTECT_MASK = 0x3C;
-        page_setup();
-        return sectors;
-    }
-    default:
-        if (SPIFlash_ReadID() != 0xBF48BF48u) return 0;
-        SPIFLASH_PROTECT_MASK = 0x0C;
-        SPIFLASH_WRITE_SIZE = 1;
-        SPIFLASH_WRITE_CMD = 0xAF;
-        return 16;
-    }
+// Page programming with fast reads, and a status-enable command and protect mask.
+constexpr SpiFlashConfig page_config(u8 sr_enable, u8 protect_mask) {
+    return {protect_mask, sr_enable, 0, CMD_PROGRAM, 1, 1};
 }
+
+// One chip family: it matches when (memory type AND type_mask) equals type
+// and (capacity AND cap_mask) equals cap. Its sector count is 2 to the power
+// ((size byte AND size_mask) + size_add), the size byte being the memory type
+// or the capacity.
+struct ChipRow {
+    u8 mfr, type_mask, type, cap_mask, cap;
+    bool size_from_type;
+    u8 size_mask, size_add;
+    SpiFlashConfig config;
+};
+
+const ChipRow kChips[] = {
+    {0xBF, 0xFF, 0x25, 0, 0, false, 0x07, 8, kDefaultConfig},
+    {0xBF, 0xFF, 0x26, 0, 0, false, 0x07, 8, page_config(CMD_WREN, 0)},
+    {0xEF, 0xFF, 0x40, 0, 0, false, 0x0F, 4, page_config(0x50, 0x1C)},
+    {0xC2, 0xFF, 0x20, 0, 0, false, 0x0F, 4, page_config(CMD_WREN, 0x3C)},
+    {0x9D, 0xFF, 0x40, 0, 0, false, 0x0F, 4, page_config(CMD_WREN, 0x3C)},
+    {0x9D, 0xFF, 0x60, 0, 0, false, 0x0F, 4, page_config(CMD_WREN, 0x3C)},
+    {0x9D, 0xFF, 0x30, 0, 0, false, 0x0F, 4, page_config(CMD_WREN, 0x3C)},
+    {0x1F, 0xE0, 0x40, 0, 0, true, 0x1F, 3, page_config(CMD_WREN, 0x3C)},
+    {0x7F, 0xFF, 0x9D, 0xFF, 0x46, false, 0, 10, page_config(CMD_WREN, 0x3C)},
+};
+// The old chip that answers only 0x90, with BF 48 BF 48: byte steps with 0xAF.
+constexpr SpiFlashConfig kOldChipConfig = {0x0C, 0x50, 1, 0xAF, 1, 0};
+constexpr u32 kOldChipId = 0xBF48BF48u;
+constexpr u32 kOldChipSectors = 16;
+// Three address bytes reach 16 MB; a larger chip shows its first 16 MB again
+// above them, so only those sectors are used.
+constexpr u8 kMaxSectorsLog2 = 12;
+
+u32 row_sectors(const ChipRow& r, u8 type, u8 cap) {
+    u32 log2 = static_cast<u32>(((r.size_from_type ? type : cap) & r.size_mask) + r.size_add);
+    if (log2 > kMaxSectorsLog2) log2 = kMaxSectorsLog2;
+    return 1u << log2;
+}
+
+// The sector count of the chip, 0 when a known manufacturer's chip matches
+// none of its rows or an unknown one is not the old chip.
+u32 identify(u8 mfr, u8 type, u8 cap) {
+    bool known = false;
+    for (const ChipRow& r : kChips) {
+        if (r.mfr != mfr) continue;
+        known = true;
+        if ((type & r.type_mask) != r.type || (cap & r.cap_mask) != r.cap) continue;
+        SPIFlash_Config = r.config;
+        return row_sectors(r, type, cap);
+    }
+    if (known || SPIFlash_ReadID() != kOldChipId) return 0;
+    SPIFlash_Config = kOldChipConfig;
+    return kOldChipSectors;
+}
+
+bool writable(void) { return Mass_Block_Count != 0; }
 
 void send_complemented(const u8* buffer, u32 n) {
     for (u32 i = 0; i < n; ++i) xfer(static_cast<u8>(~buffer[i]));
@@ -132,13 +144,13 @@ void page_program(u32 address, u32 length, const u8* buffer) {
 // sent as 0xFF, which leaves the chip byte unchanged.
 u32 aai_step(const u8* buffer, u32 remaining) {
     xfer(static_cast<u8>(~buffer[0]));
-    if (SPIFLASH_WRITE_SIZE == 1) return 1;
+    if (SPIFlash_Config.write_size == 1) return 1;
     xfer(remaining > 1 ? static_cast<u8>(~buffer[1]) : 0xFF);
     return remaining > 1 ? 2 : 1;
 }
 
 void aai_program(u32 address, u32 length, const u8* buffer) {
-    if (SPIFLASH_WRITE_SIZE == 2 && (address & 1)) {
+    if (SPIFlash_Config.write_size == 2 && (address & 1)) {
         SPIFlash_WriteByte(address, buffer[0]);
         if (length == 1) return;
         WriteFlashWriteEnable();
@@ -146,13 +158,13 @@ void aai_program(u32 address, u32 length, const u8* buffer) {
         ++buffer;
         --length;
     }
-    SPIFlash_SetAddr(SPIFLASH_WRITE_CMD, address);
+    SPIFlash_SetAddr(SPIFlash_Config.write_cmd, address);
     u32 done = aai_step(buffer, length);
     while (done < length) {
         CS_HI();
         WaitForWriteComplete();
         CS_LO();
-        xfer(SPIFLASH_WRITE_CMD);
+        xfer(SPIFlash_Config.write_cmd);
         done += aai_step(buffer + done, length - done);
     }
     CS_HI();
@@ -178,16 +190,11 @@ u32 SPIFlash_Init(void) {
 }
 
 u32 detect_memory_type(void) {
-    // Start from the defaults, so the result depends on this chip alone.
-    SPIFLASH_PROTECT_MASK = 0x3C;
-    SPIFLASH_SR_ENABLE = 0x50;
-    SPIFLASH_USE_AAI = 1;
-    SPIFLASH_WRITE_CMD = 0xAD;
-    SPIFLASH_WRITE_SIZE = 2;
-    SPIFLASH_FAST_READ = 0;
+    // From the defaults, so the result depends on this chip alone.
+    SPIFlash_Config = kDefaultConfig;
     u8 id[3];
     read_id(id);
-    Mass_Block_Count = detect_jedec(id[0], id[1], id[2]);
+    Mass_Block_Count = identify(id[0], id[1], id[2]);
     return Mass_Block_Count;
 }
 
@@ -201,7 +208,7 @@ u32 SPIFlash_ReadID(void) {
 
 namespace {
 void start_read(u32 address) {
-    if (SPIFLASH_FAST_READ) {
+    if (SPIFlash_Config.fast_read) {
         SPIFlash_SetAddr(CMD_FAST_READ, address);
         xfer(0);
     } else {
@@ -228,7 +235,8 @@ int SPIFlash_ReadBytesStopCR(u32 address, u32 length, u8* buffer) {
 }
 
 void SPIFlash_WriteByte(u32 address, u8 byte) {
-    if (SPIFLASH_USE_AAI) command(CMD_DBSY);
+    if (!writable()) return;
+    if (SPIFlash_Config.use_aai) command(CMD_DBSY);
     WriteFlashWriteEnable();
     SPIFlash_SetAddr(CMD_PROGRAM, address);
     xfer(static_cast<u8>(~byte));
@@ -238,8 +246,8 @@ void SPIFlash_WriteByte(u32 address, u8 byte) {
 }
 
 void SPIFlash_WriteBytes(u32 address, u32 length, const u8* buffer) {
-    if (!length) return;
-    if (SPIFLASH_USE_AAI) {
+    if (!length || !writable()) return;
+    if (SPIFlash_Config.use_aai) {
         command(CMD_DBSY);
         WriteFlashWriteEnable();
         aai_program(address, length, buffer);
@@ -250,6 +258,7 @@ void SPIFlash_WriteBytes(u32 address, u32 length, const u8* buffer) {
 }
 
 void SPIFlash_EraseSector(u32 address) {
+    if (!writable()) return;
     WriteFlashWriteEnable();
     SPIFlash_SetAddr(CMD_SECTOR_ERASE, address);
     CS_HI();
@@ -258,11 +267,12 @@ void SPIFlash_EraseSector(u32 address) {
 }
 
 void SPIFlash_BlockWriteEnable(u8 enable) {
-    command(SPIFLASH_SR_ENABLE);
-    if (SPIFLASH_PROTECT_MASK) {
+    if (!writable()) return;
+    command(SPIFlash_Config.sr_enable);
+    if (SPIFlash_Config.protect_mask) {
         CS_LO();
         xfer(CMD_WRSR);
-        xfer(enable ? 0 : SPIFLASH_PROTECT_MASK);
+        xfer(enable ? 0 : SPIFlash_Config.protect_mask);
         CS_HI();
     } else if (enable) {
         command(CMD_ULBPR);

@@ -4,13 +4,19 @@
 #pragma once
 #include "common.h"
 
-extern u8 SPIFLASH_PROTECT_MASK;
-extern u8 SPIFLASH_SR_ENABLE;
-extern u8 SPIFLASH_USE_AAI;
-extern u8 SPIFLASH_WRITE_CMD;
-extern u8 SPIFLASH_WRITE_SIZE;
-extern u8 SPIFLASH_FAST_READ;
-// 4096-byte sectors of the detected chip, 0 when it is not recognised.
+// How the fitted chip is spoken to: one record, filled by detection.
+struct SpiFlashConfig {
+    u8 protect_mask;  // status-register bits that protect all blocks; 0: a block-protection register
+    u8 sr_enable;     // sent alone before a status or protection write (0x50 or 0x06)
+    u8 use_aai;       // 1: auto-address-increment steps; 0: one page-program command
+    u8 write_cmd;     // auto-address-increment program command (0xAD word, 0xAF byte steps)
+    u8 write_size;    // bytes per auto-address-increment step
+    u8 fast_read;     // 1: read with 0x0B and a dummy byte; 0: with 0x03
+};
+extern SpiFlashConfig SPIFlash_Config;
+// 4096-byte sectors of the detected chip, 0 when it is not recognised. An
+// unrecognised chip is only read: programs, erases and protection changes
+// are never sent to it.
 extern u32 Mass_Block_Count;
 
 u32 SPIFlash_Init(void);

@@ -17,6 +17,8 @@ u32 write_address;
 
 const DiskBackend& backend(void) { return kBackends[_drive_num < kDrives ? _drive_num : 0]; }
 u32 flash_address(u32 sector, u16 offset) { return sector * SECTOR_SIZE + offset; }
+// A chip the flash driver did not recognise is only read.
+bool writable(void) { return Mass_Block_Count != 0; }
 
 }  // namespace
 
@@ -39,11 +41,13 @@ DRESULT disk_readp_cnt(void* dest, u32 sector, u16 offset, u16 count, u16* actua
 }
 
 DRESULT disk_writep_rand(const void* src, u32 sector, u16 offset, u16 count) {
+    if (!writable()) return RES_ERROR;
     backend().WriteBytes(flash_address(sector, offset), count, static_cast<const u8*>(src));
     return RES_OK;
 }
 
 DRESULT disk_writep(const void* buff, u32 sc) {
+    if ((buff || sc) && !writable()) return RES_ERROR;
     if (buff) {
         backend().WriteBytes(write_address, sc, static_cast<const u8*>(buff));
         write_address += sc;

@@ -21,5 +21,6 @@ extern u8 _stop_on_cr;
 u8 disk_initialize(void);
 DRESULT disk_readp(void* dest, u32 sector, u16 offset, u16 count);
 DRESULT disk_readp_cnt(void* dest, u32 sector, u16 offset, u16 count, u16* actual);
+// The writers give RES_ERROR, and send nothing, for a chip that is only read.
 DRESULT disk_writep_rand(const void* src, u32 sector, u16 offset, u16 count);
 DRESULT disk_writep(const void* buff, u32 sc);

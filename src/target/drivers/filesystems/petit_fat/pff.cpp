@@ -1,6 +1,7 @@
 #include "target/drivers/filesystems/petit_fat/pff.h"
 
 #include "target/drivers/filesystems/petit_fat/diskio.h"
+#include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/storage/spi_flash.h"
 
 FATFS* FatFs;
@@ -43,6 +44,47 @@ u32 clust2sect(u16 c) {
     return static_cast<u32>(n) * fs->csize + fs->database;
 }
 
+// The most clusters a chain can hold; a walk past them has looped.
+u32 max_chain(void) { return static_cast<u32>(FatFs->n_fatent - 2); }
+
+// For each of the n clusters cs[], how many FAT entries lead there (2 for
+// two or more), from one pass over the FAT read in runs.
+void count_links(const u16* cs, u8* links, u32 n) {
+    const FATFS* fs = FatFs;
+    for (u32 j = 0; j < n; ++j) links[j] = 0;
+    u8 b[96];  // 64 FAT12 entries or 48 FAT16 ones
+    const bool fat12 = fs->fs_type == FS_FAT12;
+    const u32 per_run = fat12 ? 64 : 48;
+    for (u32 first = 0; first < fs->n_fatent; first += per_run) {
+        const u32 at = fat12 ? first * 3 / 2 : first * 2;
+        // A failed read counts as a second way in: nothing may be written.
+        if (!read(b, fs->fatbase + at / SECTOR_SIZE, at % SECTOR_SIZE, sizeof b)) {
+            for (u32 j = 0; j < n; ++j) links[j] = 2;
+            return;
+        }
+        for (u32 k = 0; k < per_run; ++k) {
+            const u32 e = first + k;
+            if (e < 2 || e >= fs->n_fatent) continue;
+            const u16 v = fat12 ? static_cast<u16>((ld_word(b + k * 3 / 2) >> (k & 1 ? 4 : 0)) & 0xFFF)
+                                : ld_word(b + k * 2);
+            for (u32 j = 0; j < n; ++j)
+                if (v == cs[j] && links[j] < 2) ++links[j];
+        }
+    }
+}
+
+// A write may enter a cluster only when nothing but the file's own chain
+// leads there: its directory entry for the first cluster, one FAT entry for
+// any other. A loop, or another chain running into it, makes a second way in,
+// and writing there would overwrite what that other way holds.
+bool single_ways_in(const u16* cs, u32 n) {
+    u8 links[16];
+    count_links(cs, links, n);
+    for (u32 j = 0; j < n; ++j)
+        if (links[j] != (cs[j] == FatFs->org_clust ? 0 : 1)) return false;
+    return true;
+}
+
 FRESULT dir_rewind(DIR* dj) {
     const FATFS* fs = FatFs;
     dj->index = 0;
@@ -61,6 +103,7 @@ FRESULT dir_next(DIR* dj) {
     if (i % kEntriesPerSector == 0) {
         ++dj->sect;
         if (dj->clust && ((i / kEntriesPerSector) & (fs->csize - 1)) == 0) {
+            if (i / kEntriesPerSector / fs->csize >= max_chain()) return FR_NO_FILE;
             const u16 c = get_fat(dj->clust);
             if (c <= 1) return FR_DISK_ERR;
             if (c >= fs->n_fatent) return FR_NO_FILE;
@@ -153,9 +196,11 @@ FRESULT fail_closed(FATFS* fs) {
 FRESULT locate_sector(FATFS* fs) {
     const u8 cs = static_cast<u8>((fs->fptr / SECTOR_SIZE) & (fs->csize - 1));
     if (!cs) {
+        if (fs->fptr / SECTOR_SIZE / fs->csize >= max_chain()) return fail_closed(fs);
         const u16 c = fs->fptr ? get_fat(fs->curr_clust) : fs->org_clust;
         if (c <= 1) return fail_closed(fs);
         fs->curr_clust = c;
+        fs->flag &= static_cast<u8>(~FA_CLUST_OK);
     }
     const u32 sect = clust2sect(fs->curr_clust);
     if (!sect) return fail_closed(fs);
@@ -277,6 +322,16 @@ FRESULT pf_read(void* buff, u16 btr, u16* br) {
     return FR_OK;
 }
 
+namespace {
+// Makes sure a write may go on in the current cluster (see single_ways_in).
+FRESULT check_write_cluster(FATFS* fs) {
+    if (fs->flag & (FA_CHAIN_OK | FA_CLUST_OK)) return FR_OK;
+    if (!single_ways_in(&fs->curr_clust, 1)) return fail_closed(fs);
+    fs->flag |= FA_CLUST_OK;
+    return FR_OK;
+}
+}  // namespace
+
 FRESULT pf_write(const void* buff, u16 btw, u16* bw) {
     FATFS* fs = FatFs;
     *bw = 0;
@@ -290,14 +345,17 @@ FRESULT pf_write(const void* buff, u16 btw, u16* bw) {
     if (btw > remain) btw = static_cast<u16>(remain);
     const u8* src = static_cast<const u8*>(buff);
     while (btw) {
-        if (fs->fptr % SECTOR_SIZE == 0) {
+        const bool sector_start = fs->fptr % SECTOR_SIZE == 0;
+        if (sector_start)
             if (const FRESULT res = locate_sector(fs); res != FR_OK) return res;
-            disk_writep(nullptr, fs->dsect);
+        if (const FRESULT res = check_write_cluster(fs); res != FR_OK) return res;
+        if (sector_start) {
+            if (disk_writep(nullptr, fs->dsect) != RES_OK) return fail_closed(fs);
             fs->flag |= FA_WPRT;
         }
         const u32 ofs = fs->fptr % SECTOR_SIZE;
         const u16 n = static_cast<u16>(SECTOR_SIZE - ofs < btw ? SECTOR_SIZE - ofs : btw);
-        disk_writep_rand(src, fs->dsect, static_cast<u16>(ofs), n);
+        if (disk_writep_rand(src, fs->dsect, static_cast<u16>(ofs), n) != RES_OK) return fail_closed(fs);
         fs->fptr += n;
         src += n;
         btw = static_cast<u16>(btw - n);
@@ -310,6 +368,29 @@ FRESULT pf_write(const void* buff, u16 btw, u16* bw) {
     return FR_OK;
 }
 
+FRESULT pf_check_chain(void) {
+    FATFS* fs = FatFs;
+    if (const FRESULT res = check_open(fs); res != FR_OK) return res;
+    const u32 bcs = static_cast<u32>(fs->csize) * SECTOR_SIZE;
+    const u32 clusters = fs->fsize / bcs + (fs->fsize % bcs != 0);
+    if (clusters > max_chain()) return FR_DISK_ERR;
+    // Checked sixteen clusters to a pass over the FAT.
+    u16 batch[16];
+    u32 n = 0;
+    u16 c = fs->org_clust;
+    for (u32 i = 0; i < clusters; ++i) {
+        if (i) c = get_fat(c);
+        if (!clust2sect(c)) return FR_DISK_ERR;
+        batch[n++] = c;
+        if (n < sizeof batch / sizeof batch[0] && i + 1 < clusters) continue;
+        CLOCK_ResetWatchdog();
+        if (!single_ways_in(batch, n)) return FR_DISK_ERR;
+        n = 0;
+    }
+    fs->flag |= FA_CHAIN_OK;
+    return FR_OK;
+}
+
 FRESULT pf_maximize_file_size(void) {
     FATFS* fs = FatFs;
     if (const FRESULT res = check_open(fs); res != FR_OK) return res;
@@ -317,7 +398,9 @@ FRESULT pf_maximize_file_size(void) {
     // One byte short of whole sectors: programming can only add one-bits.
     const u32 size = fs->fsize | (SECTOR_SIZE - 1);
     const u8 low[2] = {0xFF, static_cast<u8>(size >> 8)};
-    disk_writep_rand(low, fs->dir_entry / SECTOR_SIZE, static_cast<u16>(fs->dir_entry % SECTOR_SIZE + 28), 2);
+    if (disk_writep_rand(low, fs->dir_entry / SECTOR_SIZE, static_cast<u16>(fs->dir_entry % SECTOR_SIZE + 28), 2) !=
+        RES_OK)
+        return FR_DISK_ERR;
     fs->fsize = size;
     return FR_OK;
 }
@@ -339,7 +422,9 @@ FRESULT pf_lseek(u32 ofs) {
         c = fs->org_clust;
         fs->curr_clust = c;
     }
+    fs->flag &= static_cast<u8>(~FA_CLUST_OK);
     while (ofs > bcs) {
+        if (fs->fptr / bcs + 1 >= max_chain()) return fail_closed(fs);
         c = get_fat(c);
         if (c <= 1 || c >= fs->n_fatent) return fail_closed(fs);
         fs->curr_clust = c;

@@ -8,7 +8,7 @@
 // It is also the stream handle the rest of the firmware passes around.
 struct tazu_FILE {
     u8 fs_type;      // 0 not mounted, FS_FAT12, FS_FAT16
-    u8 flag;         // FA_OPENED, FA_WPRT
+    u8 flag;         // FA_OPENED, FA_CHAIN_OK, FA_CLUST_OK, FA_WPRT
     u8 csize;        // sectors per cluster
     u8 pad1;         // drive index it was mounted on
     u16 n_rootdir;   // root directory entries
@@ -26,7 +26,9 @@ struct tazu_FILE {
 using FATFS = tazu_FILE;
 
 enum : u8 { FS_FAT12 = 1, FS_FAT16 = 2 };
-enum : u8 { FA_OPENED = 0x01, FA_WPRT = 0x40 };
+// FA_CHAIN_OK: pf_check_chain passed, writes may go anywhere in the file.
+// FA_CLUST_OK: writes may go to curr_clust (it has a single way in).
+enum : u8 { FA_OPENED = 0x01, FA_CHAIN_OK = 0x10, FA_CLUST_OK = 0x20, FA_WPRT = 0x40 };
 
 struct DIR {
     u16 index;   // entry index within the directory
@@ -66,5 +68,8 @@ FRESULT pf_read(void* buff, u16 btr, u16* br);
 FRESULT pf_write(const void* buff, u16 btw, u16* bw);
 FRESULT pf_lseek(u32 ofs);
 FRESULT pf_maximize_file_size(void);
+// FR_OK when every cluster the open file's size covers lies in the data area
+// and has a single way in (see pf_write), FR_DISK_ERR otherwise.
+FRESULT pf_check_chain(void);
 FRESULT pf_opendir(DIR* dj, const char* path);
 FRESULT pf_readdir(DIR* dj, FILINFO* fno);

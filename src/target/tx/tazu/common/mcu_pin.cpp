@@ -10,8 +10,11 @@ int MCU_SetPin(mcu_pin* port, const char* name) {
     port->pin = 0;
     const char c = static_cast<char>(name[0] | 0x20);
     if (c >= 'a' && c <= 'g') {
-        if (name[1] < '0' || name[1] > '9') return 0;
-        const s32 n = ini_atoi(name + 1);
+        // Digits only: a sign, a space or a number past 15 names no pin.
+        const char* p = name + 1;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (p == name + 1 || *p) return 0;
+        const s64 n = ini_atoi(name + 1);
         if (n > 15) return 0;
         // The GPIO ports lie 0x400 apart.
         port->port = GPIOA + 0x400u * static_cast<u32>(c - 'a');
