@@ -56,25 +56,30 @@ void load_state(const std::string& path) {
     if (!ok) sim::halt(1, "--receiver-state " + path + " holds no " + g_rx->protocol() + " receiver state");
 }
 
-void attach(Run& run) {
+// The receiver, with its bound state: a state file it cannot use refuses the run.
+void accept(Run& run) {
     g_rx.reset();
+    const std::string* which = run.value("--receiver");
+    if (!which || *which == "none") return;
+    g_rx = std::make_unique<sim::RedpineRx>(sim::mcu().sched, sim::board().air, *which == "redpine:slow");
+    const std::string* state = run.value("--receiver-state");
+    g_state_path = state ? *state : "";
+    if (state) load_state(*state);
+}
+
+void attach(Run& run) {
     sim::Board& b = sim::board();
     Output& radio = run.output("--radio-log");
     if (radio.is_open()) {
         b.air.observe([&radio](const sim::AirPacket& p) { log_packet(radio, p); });
         b.cc2500.on_warning([&radio](const std::string& w) { radio.printf("# %llu %s\n", us_of(sim::mcu().now()), w.c_str()); });
     }
-    const std::string* which = run.value("--receiver");
-    if (!which || *which == "none") return;
-    g_rx = std::make_unique<sim::RedpineRx>(sim::mcu().sched, b.air, *which == "redpine:slow");
+    if (!g_rx) return;
     Output& rx = run.output("--rx-log");
     g_rx->on_event([&rx](sim::Time t, const std::string& e) {
         rx.printf("%llu %s %s\n", us_of(t), g_rx->protocol(), e.c_str());
         if (e.rfind("bound", 0) == 0) save_state();
     });
-    const std::string* state = run.value("--receiver-state");
-    g_state_path = state ? *state : "";
-    if (state) load_state(*state);
 }
 
 Parsed parse_receiver(const Args& args, const Options& opt) {
@@ -116,6 +121,7 @@ const bool registered = add_extension({
     .options = {{"--receiver", check_receiver}, {"--receiver-state", nullptr}},
     .outputs = {"--radio-log", "--rx-log"},
     .actions = {{"receiver", parse_receiver}, {"air", parse_air}},
+    .accept = accept,
     .attach = attach,
     .finish = [](Run&) { save_state(); },
     .panel = panel,

@@ -32,8 +32,11 @@ struct AirPacket {
     int power = 0;          // the sender's power setting, as its register holds it
     double dbm = 0;         // and what that radiates
     Time start = 0, end = 0;  // first and last bit on air
-    std::vector<uint8_t> bytes;  // what the packet carries after the sync word
+    std::vector<uint8_t> bytes;  // what the packet carries after the sync word (and control field)
     bool crc = false;            // whether a CRC follows the bytes
+    // An Enhanced ShockBurst packet control field (payload length << 3 | PID
+    // << 1 | no-acknowledge), -1 for none.
+    int control = -1;
 };
 
 // A radio on the air: what it listens to now, and what it hears.

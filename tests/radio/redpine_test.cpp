@@ -136,8 +136,11 @@ TEST_F(Redpine, BindTeachesTheReceiverTheHopsThenDataFollows) {
     EXPECT_EQ(PROTOCOL_Binding(), 0u);
     const size_t binds = std::count_if(air.begin(), air.end(), [](const sim::AirPacket& p) { return p.bytes[1] == 0x03; });
     EXPECT_EQ(binds, 2000u);
-    for (const sim::AirPacket& p : air)
-        if (p.bytes[1] == 0x03) ASSERT_EQ(p.channel, 0);
+    for (const sim::AirPacket& p : air) {
+        if (p.bytes[1] == 0x03) {
+            ASSERT_EQ(p.channel, 0);
+        }
+    }
     // The slots that set the chip up return more than their work took: no
     // wait for a wrap of the 16-bit timer (65.5 ms) anywhere.
     for (size_t i = 1; i < air.size(); ++i)
