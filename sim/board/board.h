@@ -11,6 +11,7 @@
 #include "sim/chips/cc2500.h"
 #include "sim/chips/ia9211.h"
 #include "sim/chips/module_switch.h"
+#include "sim/chips/nrf24l01.h"
 #include "sim/mcu/listeners.h"
 #include "sim/mcu/mcu.h"
 #include "sim/peers/air.h"
@@ -46,9 +47,11 @@ class Board {
     Ia9211 display;  // the character screen on SPI1, chip select PB0
 
     // The air around the transmitter, and the radio chips on SPI2 as the
-    // default hardware.ini names them: a CC2500 selected by PA4.
+    // default hardware.ini names them: a CC2500 selected by PA4 and an
+    // NRF24L01 selected by PA13, whose chip enable the module ties high.
     Air air;
     Cc2500 cc2500;
+    Nrf24l01 nrf24l01;
     // Fits the module switch, its own select on pin `pin` of GPIO port
     // `port` (0 for A); it listens to the bus clock line PB13.
     ModuleSwitch& fit_module_switch(int port, int pin);

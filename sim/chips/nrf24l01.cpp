@@ -204,8 +204,7 @@ void Nrf24l01::command(uint8_t cmd) {
     }
 }
 
-uint8_t Nrf24l01::data(uint8_t mosi) {
-    const int i = index_ - 1;  // data byte number
+uint8_t Nrf24l01::data(int i, uint8_t mosi) {
     if (cmd_ < 0x20) {
         const int slot = addr_slot(cmd_);
         if (slot >= 0) return i < 5 ? addr_[slot][i] : 0;
@@ -236,13 +235,14 @@ uint8_t Nrf24l01::data(uint8_t mosi) {
 }
 
 uint8_t Nrf24l01::exchange(uint8_t mosi) {
-    if (index_++ == 0) {
+    const int n = index_++;
+    if (n == 0) {
         cmd_ = mosi;
         const uint8_t st = status();
         command(mosi);
         return st;
     }
-    return data(mosi);
+    return data(n - 1, mosi);
 }
 
 void Nrf24l01::selected(bool on) {

@@ -52,7 +52,7 @@ class Nrf24l01 : public SpiDevice, public AirRadio {
     void reset();
     uint8_t status() const;
     void command(uint8_t cmd);
-    uint8_t data(uint8_t mosi);
+    uint8_t data(int i, uint8_t mosi);  // data byte i of the command
     void write_reg(uint8_t a, uint8_t v);
     void update_mode();
     void start_tx();
