@@ -15,6 +15,7 @@ class RedpineRx : public Receiver {
   public:
     static constexpr int kHops = 49;
     RedpineRx(Scheduler& s, Air& air, bool slow);
+    ~RedpineRx() override { sched_.cancel(timeout_); }
     const char* protocol() const override { return "redpine"; }
     void set_power(bool on) override;
     void bind() override;
