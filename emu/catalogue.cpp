@@ -27,7 +27,7 @@ constexpr OptionDoc kOptions[] = {
      "a line per radio packet at its first bit on air (TIME_US CHIP ch=N pwr=P bytes), '#' lines for the radio "
      "chips' warnings"},
     {"--receiver", OptionDoc::Value, "NAME[:FORMAT]",
-     "a simulated receiver: redpine (redpine:fast, redpine:slow) or none (default)"},
+     "a simulated receiver: redpine (redpine:fast, redpine:slow), propel or none (default)"},
     {"--receiver-state", OptionDoc::Value, "FILE",
      "the receiver's bound state, read at the start and written when it binds and when the run ends"},
     {"--rx-log", OptionDoc::Output, "FILE", "a line per receiver event: TIME_US PROTOCOL bind|bound|data|lost ..."},

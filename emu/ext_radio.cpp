@@ -13,6 +13,7 @@
 #include "extension.h"
 #include "run.h"
 #include "sim/board/board.h"
+#include "sim/peers/propel_rx.h"
 #include "sim/peers/redpine_rx.h"
 
 namespace emu {
@@ -25,10 +26,16 @@ unsigned long long us_of(sim::Time t) { return t / 1000; }
 
 // NAME[:FORMAT]: the receivers this build simulates and their formats.
 Error check_receiver(const std::string& v) {
-    if (v == "none" || v == "redpine" || v == "redpine:fast" || v == "redpine:slow") return std::nullopt;
-    if (v.rfind("radiolink", 0) == 0 || v.rfind("propel", 0) == 0)
+    if (v == "none" || v == "redpine" || v == "redpine:fast" || v == "redpine:slow" || v == "propel")
+        return std::nullopt;
+    if (v.rfind("radiolink", 0) == 0)
         return "--receiver " + v + " is not available yet (its receiver is not simulated in this build)";
-    return "--receiver must be redpine[:fast|:slow] or none, not '" + v + "'";
+    return "--receiver must be redpine[:fast|:slow], propel or none, not '" + v + "'";
+}
+
+std::unique_ptr<sim::Receiver> make_receiver(const std::string& v) {
+    if (v == "propel") return std::make_unique<sim::PropelRx>(sim::mcu().sched, sim::board().air);
+    return std::make_unique<sim::RedpineRx>(sim::mcu().sched, sim::board().air, v == "redpine:slow");
 }
 
 void log_packet(Output& out, const sim::AirPacket& p) {
@@ -53,7 +60,10 @@ void load_state(const std::string& path) {
         ok = g_rx->load(line);
     } catch (const std::exception&) {
     }
-    if (!ok) sim::halt(1, "--receiver-state " + path + " holds no " + g_rx->protocol() + " receiver state");
+    if (ok) return;
+    const std::string why = "--receiver-state " + path + " holds no " + g_rx->protocol() + " receiver state";
+    g_rx.reset();
+    sim::halt(1, why);
 }
 
 // The receiver, with its bound state: a state file it cannot use refuses the run.
@@ -61,7 +71,7 @@ void accept(Run& run) {
     g_rx.reset();
     const std::string* which = run.value("--receiver");
     if (!which || *which == "none") return;
-    g_rx = std::make_unique<sim::RedpineRx>(sim::mcu().sched, sim::board().air, *which == "redpine:slow");
+    g_rx = make_receiver(*which);
     const std::string* state = run.value("--receiver-state");
     g_state_path = state ? *state : "";
     if (state) load_state(*state);
@@ -72,7 +82,9 @@ void attach(Run& run) {
     Output& radio = run.output("--radio-log");
     if (radio.is_open()) {
         b.air.observe([&radio](const sim::AirPacket& p) { log_packet(radio, p); });
-        b.cc2500.on_warning([&radio](const std::string& w) { radio.printf("# %llu %s\n", us_of(sim::mcu().now()), w.c_str()); });
+        const auto warn = [&radio](const std::string& w) { radio.printf("# %llu %s\n", us_of(sim::mcu().now()), w.c_str()); };
+        b.cc2500.on_warning(warn);
+        b.nrf24l01.on_warning(warn);
     }
     if (!g_rx) return;
     Output& rx = run.output("--rx-log");
@@ -110,7 +122,7 @@ std::vector<std::string> panel() {
         std::snprintf(head, sizeof head, "%s receiver: not bound", g_rx->protocol());
         return {head};
     }
-    std::snprintf(head, sizeof head, "%s id %04x hop %d, %u packets/s", g_rx->protocol(), l.id, l.hop, l.packets_per_s);
+    std::snprintf(head, sizeof head, "%s id %x hop %d, %u packets/s", g_rx->protocol(), l.id, l.hop, l.packets_per_s);
     std::string chans = "last:";
     for (size_t c = 0; c < l.channels.size() && c < 8; ++c) chans += " " + std::to_string(l.channels[c]);
     return {head, chans};
@@ -123,7 +135,11 @@ const bool registered = add_extension({
     .actions = {{"receiver", parse_receiver}, {"air", parse_air}},
     .accept = accept,
     .attach = attach,
-    .finish = [](Run&) { save_state(); },
+    // The receiver goes with the board it listens on.
+    .finish = [](Run&) {
+        save_state();
+        g_rx.reset();
+    },
     .panel = panel,
 });
 

@@ -89,6 +89,22 @@ TEST_F(EmulatorRadio, BoundReceiverFollowsAndKeepsItsStateAcrossRuns) {
     EXPECT_EQ(read_file(dir / "rx.state"), state + "\n");
 }
 
+TEST(EmulatorPropel, ReceiverBindsAndHearsTheData) {
+    TempDir dir;
+    ASSERT_TRUE(default_image_with(dir / "tazu.img", {{"models/model1.ini", "name=Propel\n[radio]\nprotocol=Propel\n"}}));
+    const EmuRun r = run_emu("--headless --image " + dir / "tazu.img" + " --until 1.5 --receiver propel --receiver-state " +
+                             dir / "rx.state" + " --rx-log " + dir / "rx.log" + " --radio-log " + dir / "radio.log");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string rx = read_file(dir / "rx.log");
+    EXPECT_TRUE(std::regex_search(rx, std::regex("^[0-9]+ propel bind tx=[0-9a-f]{8}\n"))) << rx.substr(0, 500);
+    EXPECT_TRUE(std::regex_search(rx, std::regex("\n[0-9]+ propel bound id=1a2b3c4d tx=[0-9a-f]{8}\n")));
+    EXPECT_TRUE(std::regex_search(rx, std::regex("\n[0-9]+ propel data hop=[0-3] c=127,127,127,127,")));
+    EXPECT_TRUE(std::regex_search(read_file(dir / "rx.state"), std::regex("^propel id=4d3c2b1a tx=[0-9a-f]{8}\n$")));
+    const std::string radio = read_file(dir / "radio.log");
+    EXPECT_NE(radio.find(" NRF24L01 ch=35 pwr=03 d0 "), std::string::npos) << radio.substr(0, 300);
+    EXPECT_EQ(radio.find("\n#"), std::string::npos) << "no chip warnings";
+}
+
 TEST_F(EmulatorRadio, BadReceiverInputsAreRefused) {
     struct Row {
         const char* name;
@@ -97,7 +113,7 @@ TEST_F(EmulatorRadio, BadReceiverInputsAreRefused) {
         int status;
         const char* message;
     } rows[] = {
-        {"unknown receiver", "--receiver frsky", "", 2, "--receiver must be redpine"},
+        {"unknown receiver", "--receiver frsky", "", 2, "--receiver must be redpine[:fast|:slow], propel or none"},
         {"receiver action without one", "", "0.1 receiver bind\n", 2, "needs a --receiver"},
         {"bad air action", "", "0.1 air gain 3\n", 2, "needs loss PERCENT"},
         {"loss above 100", "", "0.1 air loss 120\n", 2, "loss percentage"},
