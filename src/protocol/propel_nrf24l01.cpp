@@ -4,11 +4,11 @@
 #include <string.h>
 
 #include "config/model.h"
-#include "misc/misc.h"
 #include "mixer.h"
 #include "protocol/interface.h"
 #include "protocol/protocol.h"
 #include "protocol/spi/nrf24l01.h"
+#include "protocol/tx_identity.h"
 #include "target/drivers/mcu/stm32/clock.h"
 
 namespace {
@@ -181,13 +181,7 @@ u16 PROPEL_callback(void) {
 // The identity, and from it the hop set and the transmitter address, which
 // stays the same at every start for the same transmitter and fixed id.
 void PROPEL_initialize_txid(void) {
-    u32 state = 0xB2C54A2F;
-    u8 uid[12];
-    MCU_SerialNumber(uid, sizeof uid);
-    for (u8 b : uid) rand32_r(&state, b);
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; ++i) rand32_r(&state, static_cast<u8>(Model.fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; ++i) rand32_r(&state, 0);
+    const u32 state = PROTO_TxIdentity(0xB2C54A2F, false, 4);
     rf_ch_num = state & 3;
     for (int i = 0; i < 4; ++i) rx_tx_addr[i] = static_cast<u8>(state >> (8 * i));
 }

@@ -4,11 +4,11 @@
 
 #include "config/model.h"
 #include "config/tx.h"
-#include "misc/misc.h"
 #include "mixer.h"
 #include "protocol/interface.h"
 #include "protocol/protocol.h"
 #include "protocol/spi/cc2500.h"
+#include "protocol/tx_identity.h"
 #include "target/drivers/mcu/stm32/clock.h"
 
 namespace {
@@ -75,14 +75,7 @@ u8 packet[REDPINE_PACKET_LEN];
 u8 status_send, send_num;
 
 // The radio identity: the transmitter's serial number and the model's fixed id.
-u32 get_tx_id(void) {
-    u32 seed = 0x7649ECA9;
-    u8 uid[12];
-    MCU_SerialNumber(uid, sizeof uid);
-    for (u8 b : uid) rand32_r(&seed, b);
-    for (int i = 0; i < 4; ++i) rand32_r(&seed, static_cast<u8>(Model.fixed_id >> (8 * i)));
-    return rand32_r(&seed, 0);
-}
+u32 get_tx_id(void) { return PROTO_TxIdentity(0x7649ECA9, true, 1); }
 
 // 49 channels, none within 1 of another, then the bind channel 0.
 void hop_sequence(u32 id, u8 hops[REDPINE_HOPS + 1]) {
