@@ -1,6 +1,7 @@
 // A powered board with the radio bus started on the default wiring (the
 // CC2500 selected by PA4), and what crossed SPI2 and the air.
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ class RadioBus : public PoweredBoard {
         board().air.observe([this](const sim::AirPacket& p) { air.push_back(p); });
     }
     void TearDown() override { Transmitter = saved_tx_; }
+    // Runs for `t`, feeding the watchdog as the main loop does (else the
+    // 5 ms mixer tick stops after 2 s).
+    static void run_fed(sim::Time t) {
+        for (const sim::Time end = now() + t; now() < end;) {
+            run_for(std::min<sim::Time>(end - now(), sim::ms(500)));
+            CLOCK_ResetWatchdog();
+        }
+    }
     std::vector<uint8_t> bus;  // every byte the MCU sent on SPI2
     std::vector<std::string> warnings;
     std::vector<sim::AirPacket> air;
