@@ -27,7 +27,8 @@ constexpr OptionDoc kOptions[] = {
      "a line per radio packet at its first bit on air (TIME_US CHIP ch=N pwr=P bytes), '#' lines for the radio "
      "chips' warnings"},
     {"--receiver", OptionDoc::Value, "NAME[:FORMAT]",
-     "a simulated receiver: redpine (redpine:fast, redpine:slow), propel or none (default)"},
+     "a simulated receiver: redpine (redpine:fast, redpine:slow), radiolink (radiolink:surface, radiolink:air, "
+     "radiolink:dumbo), propel or none (default)"},
     {"--receiver-state", OptionDoc::Value, "FILE",
      "the receiver's bound state, read at the start and written when it binds and when the run ends"},
     {"--rx-log", OptionDoc::Output, "FILE", "a line per receiver event: TIME_US PROTOCOL bind|bound|data|lost ..."},
@@ -46,7 +47,8 @@ constexpr ActionDoc kActions[] = {
     {"power", "off|on", "the power switch"},
     {"ppm-in", "CENTRE_US,...|off", "a trainer PPM stream on the trainer port (22.5 ms frames), or none"},
     {"usb", "attach|detach", "a simulated computer on the USB port"},
-    {"receiver", "on|off|bind", "switch the --receiver on or off, or make it wait for a bind"},
+    {"receiver", "on|off|bind|telemetry rssi=N volt1=N volt2=N",
+     "switch the --receiver on or off, make it wait for a bind, or set what a Radiolink receiver reports"},
     {"air", "loss PERCENT", "lose this share of the packets on air (a seeded, repeatable choice)"},
     {"screen", "", "append the screen to --screen"},
     {"log", "TEXT", "a marker line in every log"},

@@ -1,7 +1,8 @@
 // The 2.4 GHz radios: the packets on air (--radio-log, with the chip models'
 // warnings), a simulated receiver (--receiver, its bound state kept in
 // --receiver-state, its events in --rx-log), and the script actions
-// `receiver on|off|bind` and `air loss PERCENT`.
+// `receiver on|off|bind`, `receiver telemetry rssi=N volt1=N volt2=N` and
+// `air loss PERCENT`.
 #include <strings.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "run.h"
 #include "sim/board/board.h"
 #include "sim/peers/propel_rx.h"
+#include "sim/peers/radiolink_rx.h"
 #include "sim/peers/redpine_rx.h"
 
 namespace emu {
@@ -26,15 +28,17 @@ unsigned long long us_of(sim::Time t) { return t / 1000; }
 
 // NAME[:FORMAT]: the receivers this build simulates and their formats.
 Error check_receiver(const std::string& v) {
-    if (v == "none" || v == "redpine" || v == "redpine:fast" || v == "redpine:slow" || v == "propel")
-        return std::nullopt;
-    if (v.rfind("radiolink", 0) == 0)
-        return "--receiver " + v + " is not available yet (its receiver is not simulated in this build)";
-    return "--receiver must be redpine[:fast|:slow], propel or none, not '" + v + "'";
+    static const char* const known[] = {"none", "redpine", "redpine:fast", "redpine:slow", "propel",
+                                        "radiolink", "radiolink:surface", "radiolink:air", "radiolink:dumbo"};
+    for (const char* k : known)
+        if (v == k) return std::nullopt;
+    return "--receiver must be redpine[:fast|:slow], radiolink[:surface|:air|:dumbo], propel or none, not '" + v + "'";
 }
 
 std::unique_ptr<sim::Receiver> make_receiver(const std::string& v) {
     if (v == "propel") return std::make_unique<sim::PropelRx>(sim::mcu().sched, sim::board().air);
+    if (v.rfind("radiolink", 0) == 0)
+        return std::make_unique<sim::RadiolinkRx>(sim::mcu().sched, sim::board().air, v == "radiolink:dumbo");
     return std::make_unique<sim::RedpineRx>(sim::mcu().sched, sim::board().air, v == "redpine:slow");
 }
 
@@ -94,15 +98,36 @@ void attach(Run& run) {
     });
 }
 
+// rssi=N volt1=N volt2=N, each 0..255 (RSSI 0..127), any left out stays 0.
+Parsed parse_telemetry(const Args& args, const std::string& receiver) {
+    if (receiver.rfind("radiolink", 0) != 0) return Parsed::fail("telemetry needs --receiver radiolink");
+    if (receiver == "radiolink:dumbo") return Parsed::fail("the Dumbo format has no telemetry");
+    int v[3] = {0, 0, 0};
+    static const char* const keys[3] = {"rssi", "volt1", "volt2"};
+    for (size_t i = 1; i < args.size(); ++i) {
+        const size_t eq = args[i].find('=');
+        int k = 0;
+        while (k < 3 && args[i].compare(0, eq, keys[k])) ++k;
+        if (eq == std::string::npos || k == 3)
+            return Parsed::fail("needs rssi=N volt1=N volt2=N, not '" + args[i] + "'");
+        double n;
+        if (auto e = number_arg(args[i].substr(eq + 1), 0, k == 0 ? 127 : 255, keys[k], n)) return Parsed::fail(*e);
+        v[k] = static_cast<int>(n);
+    }
+    return {[v](Run&) { g_rx->set_telemetry(uint8_t(v[0]), uint8_t(v[1]), uint8_t(v[2])); }, {}};
+}
+
 Parsed parse_receiver(const Args& args, const Options& opt) {
-    if (auto e = arg_count(args, 1, 1, "on, off or bind")) return Parsed::fail(*e);
+    if (auto e = arg_count(args, 1, 4, "on, off, bind or telemetry rssi=N volt1=N volt2=N")) return Parsed::fail(*e);
     const auto it = opt.values.find("--receiver");
     if (it == opt.values.end() || it->second == "none") return Parsed::fail("needs a --receiver");
     const std::string& w = args[0];
+    if (!strcasecmp(w.c_str(), "telemetry")) return parse_telemetry(args, it->second);
+    if (args.size() > 1) return Parsed::fail("needs on, off or bind alone");
     if (!strcasecmp(w.c_str(), "on")) return {[](Run&) { g_rx->set_power(true); }, {}};
     if (!strcasecmp(w.c_str(), "off")) return {[](Run&) { g_rx->set_power(false); }, {}};
     if (!strcasecmp(w.c_str(), "bind")) return {[](Run&) { g_rx->bind(); }, {}};
-    return Parsed::fail("needs on, off or bind, not '" + w + "'");
+    return Parsed::fail("needs on, off, bind or telemetry, not '" + w + "'");
 }
 
 Parsed parse_air(const Args& args, const Options&) {

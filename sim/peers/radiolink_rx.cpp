@@ -86,10 +86,11 @@ void RadiolinkRx::bind() {
     set_power(true);
 }
 
-void RadiolinkRx::set_telemetry(uint8_t rssi, uint8_t volt1, uint8_t volt2) {
+bool RadiolinkRx::set_telemetry(uint8_t rssi, uint8_t volt1, uint8_t volt2) {
     rssi_ = rssi;
     volt1_ = volt1;
     volt2_ = volt2;
+    return true;
 }
 
 bool RadiolinkRx::listening(Tuning& t, Time& since) const {

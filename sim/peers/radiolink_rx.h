@@ -28,7 +28,7 @@ class RadiolinkRx : public Receiver {
     bool listening(Tuning& t, Time& since) const override;
     void hear(const AirPacket& p) override;
     // The reply's bytes 7 (RSSI, 0..127), 8 and 9 (the two voltages).
-    void set_telemetry(uint8_t rssi, uint8_t volt1, uint8_t volt2);
+    bool set_telemetry(uint8_t rssi, uint8_t volt1, uint8_t volt2) override;
     // The hop set of a transmitter address, as the transmitter builds it.
     static std::array<uint8_t, kHops + 1> hop_set(const std::array<uint8_t, 4>& addr);
     static Tuning tuning_for(bool dumbo, uint8_t channel);

@@ -31,6 +31,9 @@ class Receiver : public AirRadio {
     virtual std::string save() const = 0;
     virtual bool load(const std::string& line) = 0;
     virtual bool bound() const = 0;
+    // What a receiver that sends telemetry reports: RSSI and two voltages in
+    // its own units. False for one that sends none.
+    virtual bool set_telemetry(uint8_t, uint8_t, uint8_t) { return false; }
 
     // For the terminal UI: packets heard in the last second, the hop index,
     // the bound id and the last channels.

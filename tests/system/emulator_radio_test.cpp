@@ -105,6 +105,19 @@ TEST(EmulatorPropel, ReceiverBindsAndHearsTheData) {
     EXPECT_EQ(radio.find("\n#"), std::string::npos) << "no chip warnings";
 }
 
+TEST(EmulatorRadiolink, ReceiverAnswersWithTheScriptedTelemetry) {
+    TempDir dir;
+    ASSERT_TRUE(default_image_with(dir / "tazu.img", {{"models/model1.ini", "name=Radiolink\n[radio]\nprotocol=Radiolink\n"}}));
+    write_file(dir / "s.txt", "0.5 receiver telemetry rssi=90 volt1=60 volt2=120\n");
+    const EmuRun r = run_emu("--headless --image " + dir / "tazu.img" + " --until 6 --receiver radiolink --script " +
+                             dir / "s.txt" + " --rx-log " + dir / "rx.log");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string rx = read_file(dir / "rx.log");
+    EXPECT_TRUE(std::regex_search(rx, std::regex("(^|\n)[0-9]+ radiolink bound id=[0-9a-f]{8}\n"))) << rx.substr(0, 500);
+    EXPECT_TRUE(std::regex_search(rx, std::regex("\n[0-9]+ radiolink data hop=[0-9]+ c=(1023,){15}1023\n")));
+    EXPECT_NE(rx.find(" radiolink reply rssi=90 volt1=60 volt2=120\n"), std::string::npos);
+}
+
 TEST_F(EmulatorRadio, BadReceiverInputsAreRefused) {
     struct Row {
         const char* name;
@@ -113,7 +126,10 @@ TEST_F(EmulatorRadio, BadReceiverInputsAreRefused) {
         int status;
         const char* message;
     } rows[] = {
-        {"unknown receiver", "--receiver frsky", "", 2, "--receiver must be redpine[:fast|:slow], propel or none"},
+        {"unknown receiver", "--receiver frsky", "", 2, "--receiver must be redpine[:fast|:slow], radiolink"},
+        {"telemetry from a receiver that sends none", "--receiver propel", "0.1 receiver telemetry rssi=3\n", 2,
+         "telemetry needs --receiver radiolink"},
+        {"telemetry value out of range", "--receiver radiolink", "0.1 receiver telemetry rssi=200\n", 2, "rssi"},
         {"receiver action without one", "", "0.1 receiver bind\n", 2, "needs a --receiver"},
         {"bad air action", "", "0.1 air gain 3\n", 2, "needs loss PERCENT"},
         {"loss above 100", "", "0.1 air loss 120\n", 2, "loss percentage"},
