@@ -67,7 +67,7 @@ u8 hop_data[REDPINE_HOPS + 1];
 u8 calData[REDPINE_HOPS + 1][3];
 u8 channr;
 s8 fine;
-unsigned format;
+u8 format;  // 0 fast, 1 slow
 u16 state;
 u16 mixer_runtime;
 u32 wait_left;
@@ -131,14 +131,15 @@ void set_start(u8 ch) {
     CC2500_WriteReg(CC2500_0A_CHANNR, hop_data[ch]);
 }
 
-unsigned wanted_format(void) { return Model.proto_opts[PROTO_OPTS_FORMAT] ? 1 : 0; }
+u8 wanted_format(void) { return Model.proto_opts[PROTO_OPTS_FORMAT] ? 1 : 0; }
 
 constexpr s16 kDefaultLoop[2] = {20, 19};
 
-// An unset option (a model whose options were never shown) is the default.
+// An unset option (a model whose options were never shown) or one below the
+// range is the default; one above it is the longest.
 u16 looptime_option(void) {
-    const s16 v = Model.proto_opts[format ? PROTO_OPTS_LOOPTIME_SLOW : PROTO_OPTS_LOOPTIME_FAST];
-    return static_cast<u16>(v == 0 ? kDefaultLoop[format] : v < 1 ? 1 : v > 250 ? 250 : v);
+    const s16 v = Model.proto_opts[PROTO_OPTS_LOOPTIME_FAST + format];
+    return static_cast<u16>(v <= 0 ? kDefaultLoop[format] : v > 250 ? 250 : v);
 }
 
 u32 period_us(void) { return looptime_option() * (format ? 1000u : 100u); }
@@ -150,11 +151,16 @@ u16 scaleForRedpine(int n) {
 
 u8 on(int n) { return Channels[n] > 0 ? 1 : 0; }
 
-void redpine_data_frame(void) {
+// A cleared packet with its length byte and, from byte `at`, the radio id.
+void begin_packet(int at) {
     memset(packet, 0, sizeof packet);
     packet[0] = REDPINE_PACKET_LEN - 1;
-    packet[1] = static_cast<u8>(fixed_id);
-    packet[2] = static_cast<u8>(fixed_id >> 8);
+    packet[at] = static_cast<u8>(fixed_id);
+    packet[at + 1] = static_cast<u8>(fixed_id >> 8);
+}
+
+void redpine_data_frame(void) {
+    begin_packet(1);
     const u16 c1 = scaleForRedpine(0), c2 = scaleForRedpine(1), c3 = scaleForRedpine(2), c4 = scaleForRedpine(3);
     packet[3] = static_cast<u8>(c1);
     packet[4] = static_cast<u8>(((c1 >> 8) & 7) | on(4) << 3 | (c2 & 0xF) << 4);
@@ -167,22 +173,16 @@ void redpine_data_frame(void) {
 }
 
 void redpine_build_bind_packet(u16 counter) {
-    memset(packet, 0, sizeof packet);
-    packet[0] = REDPINE_PACKET_LEN - 1;
+    begin_packet(3);
     packet[1] = 0x03;
     packet[2] = 0x01;
-    packet[3] = static_cast<u8>(fixed_id);
-    packet[4] = static_cast<u8>(fixed_id >> 8);
     const u8 k = static_cast<u8>((counter % 10) * 5);
     packet[5] = k;
     memcpy(packet + 6, hop_data + k, 5);
 }
 
 void redpine_vtx_frame(void) {
-    memset(packet, 0, sizeof packet);
-    packet[0] = REDPINE_PACKET_LEN - 1;
-    packet[1] = static_cast<u8>(fixed_id);
-    packet[2] = static_cast<u8>(fixed_id >> 8);
+    begin_packet(1);
     packet[3] = 0x01;
     packet[5] = static_cast<u8>(Model.proto_opts[PROTO_OPTS_VTX_BAND]);
     packet[6] = static_cast<u8>(Model.proto_opts[PROTO_OPTS_VTX_CHANNEL]);
@@ -213,8 +213,9 @@ u16 take_wait(void) {
 }
 
 u16 data_slot(void) {
-    if (wanted_format() != format) {
-        format = wanted_format();
+    const u8 want = wanted_format();
+    if (want != format) {
+        format = want;
         chip_setup(format);
         mixer_runtime = 50;
         return kSetUpSlotUs;
@@ -272,12 +273,13 @@ void initialize(int bind) {
     CLOCK_StopTimer();
     mixer_runtime = 50;
     fine = 0;
-    fixed_id = static_cast<u16>(get_tx_id());
+    const u32 id = get_tx_id();
+    fixed_id = static_cast<u16>(id);
     format = 0;
     channr = 0;
     wait_left = 0;
     status_send = send_num = 0;
-    hop_sequence(get_tx_id(), hop_data);
+    hop_sequence(id, hop_data);
     chip_setup(0);
     if (bind) {
         PROTOCOL_SetBindState(BIND_FOREVER);
