@@ -1,6 +1,7 @@
 // The Radiolink image through the protocol manager, on the simulated CC2500,
 // answered by the simulated Radiolink receiver.
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <memory>
 
@@ -142,6 +143,82 @@ TEST_F(Radiolink, DumboAsksForNoReplyAndHasNoTelemetry) {
         if (p.bytes.size() == 34) {
             ASSERT_EQ(p.bytes[1], 0);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A receiver that answers every reply request with a reply spoiled one way.
+class SpoiltReplies : public sim::AirRadio {
+  public:
+    SpoiltReplies(sim::Air& air, std::function<void(std::vector<uint8_t>&)> spoil, bool crc)
+        : air_(air), spoil_(std::move(spoil)), crc_(crc) {
+        air_.join(*this);
+    }
+    ~SpoiltReplies() override { air_.leave(*this); }
+    bool listening(sim::Tuning& t, sim::Time& since) const override {
+        if (!heard_) return false;
+        t = tuning_;
+        since = 0;
+        return true;
+    }
+    void hear(const sim::AirPacket& p) override {
+        if (p.bytes.size() != 34 || !(p.bytes[1] & 0x02)) return;
+        sim::AirPacket r = p;
+        r.bytes = {0x0F, 0, p.bytes[2], p.bytes[3], p.bytes[4], p.bytes[5], p.bytes[1], 90, 60, 120, 0, 0, 0, 0, 0, 0};
+        spoil_(r.bytes);
+        r.crc = crc_;
+        r.start = p.end + sim::ms(2);
+        r.end = r.start + sim::ms(5);
+        sim::mcu().sched.at(r.start, [this, r] { air_.transmit(r, this); });
+    }
+    // Listens wherever the transmitter sends: a test peer, not a receiver.
+    void follow(const sim::Tuning& t) {
+        tuning_ = t;
+        heard_ = true;
+    }
+
+  private:
+    sim::Air& air_;
+    std::function<void(std::vector<uint8_t>&)> spoil_;
+    bool crc_;
+    sim::Tuning tuning_;
+    bool heard_ = false;
+};
+
+TEST_F(Radiolink, SpoiltRepliesAreIgnored) {
+    struct Row {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        bool crc;
+        s32 rssi, lqi;
+    } rows[] = {
+        {"intact, for comparison", [](std::vector<uint8_t>&) {}, true, 90, 100},
+        {"flags not echoed", [](std::vector<uint8_t>& b) { b[6] ^= 0x02; }, true, 0, 0},
+        {"another address", [](std::vector<uint8_t>& b) { b[3] ^= 0x01; }, true, 0, 0},
+        {"CRC failed", [](std::vector<uint8_t>&) {}, false, 0, 0},
+        {"not a reply", [](std::vector<uint8_t>& b) { b[0] = 0x0E; }, true, 0, 0},
+    };
+    SpoiltReplies* peer = nullptr;
+    // The peer tunes to each packet's channel as it goes out.
+    board().air.observe([&peer](const sim::AirPacket& p) {
+        if (peer && p.bytes.size() == 34) peer->follow(p.tuning);
+    });
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PROTOCOL_DeInit();
+        std::memset(&Telemetry, 0, sizeof Telemetry);
+        SpoiltReplies spoilt(board().air, r.spoil, r.crc);
+        peer = &spoilt;
+        PROTOCOL_Init(1);
+        run_fed(sim::ms(2500));
+        PROTOCOL_DeInit();
+        run_fed(sim::ms(20));  // no reply left on the way
+        peer = nullptr;
+        EXPECT_EQ(Telemetry.value[kRssi], r.rssi);
+        EXPECT_EQ(Telemetry.value[kLqi], r.lqi);
     }
 }
 
