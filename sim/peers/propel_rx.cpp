@@ -69,16 +69,11 @@ bool PropelRx::listening(Tuning& t, Time& since) const {
 }
 
 void PropelRx::ack(const AirPacket& p, std::vector<uint8_t> payload) {
-    AirPacket a;
-    a.chip = "PROPEL-RX";
-    a.tuning = p.tuning;
-    a.channel = p.channel;
-    a.dbm = 0;
-    a.crc = true;
-    a.control = static_cast<int>(payload.size() << 3 | (p.control & 6));
-    a.bytes = std::move(payload);
-    a.start = p.end + kAckDelay;
-    a.end = a.start + (8 + 40 + 9 + 8 * a.bytes.size() + 16) * 1000000000ull / p.tuning.rate_bps;
+    const int control = static_cast<int>(payload.size() << 3 | (p.control & 6));
+    // Preamble, 5 address bytes, the 9-bit control field, the payload, the CRC.
+    const size_t air_bytes = 1 + 5 + 2 + payload.size() + 2;
+    AirPacket a = answer(p, "PROPEL-RX", std::move(payload), kAckDelay, air_bytes);
+    a.control = control;
     while (!acks_.empty() && acks_.front().t < sched_.now()) acks_.pop_front();
     acks_.push_back(sched_.at(a.start, [this, a] { air_.transmit(a, this); }));
 }

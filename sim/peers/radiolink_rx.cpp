@@ -151,17 +151,11 @@ void RadiolinkRx::missed() {
 }
 
 void RadiolinkRx::reply(const AirPacket& p) {
-    AirPacket r;
-    r.chip = "RADIOLINK-RX";
-    r.tuning = p.tuning;
-    r.channel = p.channel;
-    r.dbm = 0;
-    r.crc = true;
-    r.bytes = {0x0F, 0x00, addr_[0], addr_[1], addr_[2], addr_[3], p.bytes[1], rssi_, volt1_, volt2_,
-               0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> bytes = {0x0F, 0x00, addr_[0], addr_[1], addr_[2], addr_[3], p.bytes[1], rssi_, volt1_, volt2_,
+                                  0, 0, 0, 0, 0, 0};
     // Preamble, sync word, the bytes and the CRC.
-    r.start = p.end + kReplyDelay;
-    r.end = r.start + (4 + 2 + r.bytes.size() + 2) * 8 * 1000000000ull / p.tuning.rate_bps;
+    const size_t air_bytes = 4 + 2 + bytes.size() + 2;
+    const AirPacket r = answer(p, "RADIOLINK-RX", std::move(bytes), kReplyDelay, air_bytes);
     log("reply rssi=" + std::to_string(rssi_) + " volt1=" + std::to_string(volt1_) + " volt2=" + std::to_string(volt2_));
     sched_.cancel(reply_);
     reply_ = sched_.at(r.start, [this, r] { air_.transmit(r, this); });

@@ -46,6 +46,20 @@ class Receiver : public AirRadio {
     virtual Link link() const = 0;
 
   protected:
+    // An answer to `to` on its channel, `after` its end, taking `air_bytes`
+    // (the bytes with what the format adds: preamble, sync, CRC) at its rate.
+    AirPacket answer(const AirPacket& to, const char* chip, std::vector<uint8_t> bytes, Time after,
+                     size_t air_bytes) const {
+        AirPacket a;
+        a.chip = chip;
+        a.tuning = to.tuning;
+        a.channel = to.channel;
+        a.crc = true;
+        a.bytes = std::move(bytes);
+        a.start = to.end + after;
+        a.end = a.start + air_bytes * 8 * 1000000000ull / to.tuning.rate_bps;
+        return a;
+    }
     void log(const std::string& event) const {
         if (log_) log_(sched_.now(), event);
     }

@@ -17,11 +17,7 @@ class Cc2500Driver : public RadioBus {
 TEST_F(Cc2500Driver, EachAccessSendsItsBytes) {
     const u8 data[3] = {1, 2, 3};
     u8 back[2];
-    struct Row {
-        const char* name;
-        std::function<void()> call;
-        std::vector<uint8_t> bytes;
-    } rows[] = {
+    const qvtest::BusRow rows[] = {
         {"write", [] { CC2500_WriteReg(CC2500_0A_CHANNR, 0x21); }, {0x0A, 0x21}},
         {"read", [] { CC2500_ReadReg(CC2500_0A_CHANNR); }, {0x8A, 0x00}},
         {"strobe", [] { CC2500_Strobe(CC2500_SIDLE); }, {0x36}},
@@ -31,7 +27,7 @@ TEST_F(Cc2500Driver, EachAccessSendsItsBytes) {
         {"send", [&] { CC2500_WriteData(const_cast<u8*>(data), 3); }, {0x3B, 0x7F, 1, 2, 3, 0x35}},
         {"power", [] { CC2500_SetPower(TXPOWER_10mW); }, {0x3E, 0x97}},
     };
-    for (const Row& r : rows) {
+    for (const qvtest::BusRow& r : rows) {
         SCOPED_TRACE(r.name);
         bus.clear();
         r.call();

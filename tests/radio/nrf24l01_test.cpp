@@ -40,11 +40,7 @@ class Nrf24l01Driver : public qvtest::RadioBus {
 TEST_F(Nrf24l01Driver, EachCommandSendsItsBytes) {
     u8 data[3] = {1, 2, 3};
     u8 back[2];
-    struct Row {
-        const char* name;
-        std::function<void()> call;
-        std::vector<uint8_t> bytes;
-    } rows[] = {
+    const qvtest::BusRow rows[] = {
         {"write", [] { NRF24L01_WriteReg(NRF24L01_05_RF_CH, 0x23); }, {0x25, 0x23}},
         {"write multi", [&] { NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, data, 3); }, {0x30, 1, 2, 3}},
         {"payload", [&] { NRF24L01_WritePayload(data, 2); }, {0xA0, 1, 2}},
@@ -55,7 +51,7 @@ TEST_F(Nrf24l01Driver, EachCommandSendsItsBytes) {
         {"off", [] { NRF24L01_SetTxRxMode(TXRX_OFF); }, {0x20, 0x08}},
         {"transmit", [] { NRF24L01_SetTxRxMode(TX_EN); }, {0x27, 0x70, 0x20, 0x0E}},
     };
-    for (const Row& r : rows) {
+    for (const qvtest::BusRow& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(chip_bytes(r.call), r.bytes);
     }

@@ -1,75 +1,27 @@
 // The Propel image through the protocol manager, on the simulated NRF24L01,
 // answered by the simulated Propel receiver.
 #include <cstring>
-#include <memory>
 
-#include "protocol/protocol.h"
-#include "protocol/spi/nrf24l01.h"
-#include "radio/radio_fixture.h"
+#include "radio/module_fixture.h"
 #include "sim/peers/propel_rx.h"
-#include "support/mixer_lines.h"
-#include "support/module_volume.h"
-#include "target/drivers/mcu/stm32/power.h"
-#include "target/drivers/storage/spi_flash.h"
 
 namespace {
 
-struct Event {
-    sim::Time t;
-    std::string text;
-};
-
-class Propel : public qvtest::RadioBus {
+class Propel : public qvtest::RadioModules {
   protected:
     void SetUp() override {
-        QV_REQUIRE_TOOLS();
-        ASSERT_TRUE(files.make_blank());
-        RadioBus::SetUp();
-        Transmitter.module_enable[NRF24L01] = {GPIOA, GPIO13};
-        std::memset(&Model, 0, sizeof Model);
-        proto_state = 0;
-        PWR_Init();
-        SPIFlash_Init();
-        SPI_ProtoInit();
-        CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);  // the mixer tick, as the main loop starts it
-        board().nrf24l01.on_warning([this](const std::string& w) { warnings.push_back(w); });
-        files.put("protocol/Propel.mod", qvtest::module_image("propel.mod"));
-        files.put("protocol/Redpine.mod", qvtest::module_image("redpine.mod"));
+        RadioModules::SetUp();
         Model.num_channels = 14;
         Model.tx_power = TXPOWER_150mW;  // as a model without an amplifier holds it
-        qvtest::open_limits();
         use(PROTOCOL_PROPEL);
     }
-    void TearDown() override {
-        PROTOCOL_DeInit();
-        RadioBus::TearDown();
-    }
-    void use(u8 protocol) {
-        PROTOCOL_DeInit();
-        Model.protocol = protocol;
-        PROTOCOL_Load(1);
-        ASSERT_TRUE(module_matches());
-    }
-    sim::PropelRx& receiver() {
-        rx = std::make_unique<sim::PropelRx>(mcu().sched, board().air);
-        rx->on_event([this](sim::Time t, const std::string& e) { events.push_back({t, e}); });
-        return *rx;
-    }
-    std::vector<const Event*> with(const std::string& prefix) const {
-        std::vector<const Event*> out;
-        for (const Event& e : events)
-            if (e.text.rfind(prefix, 0) == 0) out.push_back(&e);
-        return out;
-    }
+    sim::PropelRx& receiver() { return listen(std::make_unique<sim::PropelRx>(mcu().sched, board().air)); }
     std::vector<const sim::AirPacket*> sent(u8 first_byte) const {
         std::vector<const sim::AirPacket*> out;
         for (const sim::AirPacket& p : air)
             if (!std::strcmp(p.chip, "NRF24L01") && !p.bytes.empty() && p.bytes[0] == first_byte) out.push_back(&p);
         return out;
     }
-    qvtest::ModuleVolume files;
-    std::unique_ptr<sim::PropelRx> rx;
-    std::vector<Event> events;
 };
 
 TEST_F(Propel, HandshakeBindsThenDataHopsWithTheConfirmationFirst) {
@@ -127,8 +79,7 @@ TEST_F(Propel, ChannelBytesAcrossTheRange) {
     run_for(sim::ms(400));  // past the bind confirmations
     for (const Row& r : rows) {
         SCOPED_TRACE(r.percent);
-        for (Mixer& m : Model.mixers) m = {};
-        for (u8 ch = 0; ch < 14; ++ch) qvtest::fixed_output(ch, r.percent);
+        all_channels(r.percent);
         air.clear();
         run_for(sim::ms(30));
         const std::vector<uint8_t>& b = sent(0xC0).back()->bytes;

@@ -2,6 +2,7 @@
 // CC2500 selected by PA4), and what crossed SPI2 and the air.
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 #include "target/tx/tazu/common/spi_proto.h"
 
 namespace qvtest {
+
+// One driver call and the bytes it must put on the bus, in order.
+struct BusRow {
+    const char* name;
+    std::function<void()> call;
+    std::vector<uint8_t> bytes;
+};
 
 class RadioBus : public PoweredBoard {
   protected:

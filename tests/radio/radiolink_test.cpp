@@ -2,70 +2,27 @@
 // answered by the simulated Radiolink receiver.
 #include <cstring>
 #include <functional>
-#include <sstream>
-#include <memory>
 
-#include "protocol/protocol.h"
-#include "radio/radio_fixture.h"
+#include "radio/module_fixture.h"
 #include "sim/peers/radiolink_rx.h"
-#include "support/mixer_lines.h"
-#include "support/module_volume.h"
-#include "target/drivers/mcu/stm32/power.h"
-#include "target/drivers/storage/spi_flash.h"
 #include "telemetry.h"
 
 namespace {
 
 enum { kRssi = 1, kVolt1 = 2, kVolt2 = 3, kLqi = 4, kLocalRssi = 5 };
 
-class Radiolink : public qvtest::RadioBus {
+class Radiolink : public qvtest::RadioModules {
   protected:
     void SetUp() override {
-        QV_REQUIRE_TOOLS();
-        ASSERT_TRUE(files.make_blank());
-        RadioBus::SetUp();
-        std::memset(&Model, 0, sizeof Model);
-        proto_state = 0;
-        PWR_Init();
-        SPIFlash_Init();
-        CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);  // the mixer tick, as the main loop starts it
+        RadioModules::SetUp();
         image = qvtest::module_image("radiolink.mod");
-        files.put("protocol/Radiolin.mod", image);
-        Model.protocol = PROTOCOL_RADIOLINK;
-        Model.num_channels = 16;
-        Model.tx_power = TXPOWER_100mW;
-        qvtest::open_limits();
-        PROTOCOL_Load(1);
-        ASSERT_TRUE(module_matches());
-    }
-    void TearDown() override {
-        PROTOCOL_DeInit();
-        RadioBus::TearDown();
+        use(PROTOCOL_RADIOLINK);
     }
     sim::RadiolinkRx& receiver(bool dumbo = false) {
-        rx = std::make_unique<sim::RadiolinkRx>(mcu().sched, board().air, dumbo);
-        rx->on_event([this](sim::Time, const std::string& e) { events.push_back(e); });
-        return *rx;
+        return listen(std::make_unique<sim::RadiolinkRx>(mcu().sched, board().air, dumbo));
     }
-    size_t count(const std::string& prefix) const {
-        size_t n = 0;
-        for (const std::string& e : events) n += e.rfind(prefix, 0) == 0;
-        return n;
-    }
-    std::vector<int> last_channels() const {
-        for (auto it = events.rbegin(); it != events.rend(); ++it) {
-            if (it->rfind("data ", 0)) continue;
-            std::vector<int> v;
-            std::istringstream list(it->substr(it->find("c=") + 2));
-            for (std::string w; std::getline(list, w, ',');) v.push_back(std::stoi(w));
-            return v;
-        }
-        return {};
-    }
+    size_t count(const std::string& prefix) const { return with(prefix).size(); }
     std::vector<uint8_t> image;
-    qvtest::ModuleVolume files;
-    std::unique_ptr<sim::RadiolinkRx> rx;
-    std::vector<std::string> events;
 };
 
 TEST_F(Radiolink, ReceiverFindsTheTransmitterAndFollowsItsHops) {
@@ -82,7 +39,8 @@ TEST_F(Radiolink, ReceiverFindsTheTransmitterAndFollowsItsHops) {
     std::vector<sim::Time> starts;
     for (const sim::AirPacket& p : air)
         if (p.bytes.size() == 34) starts.push_back(p.start);
-    for (size_t i = 1; i < starts.size(); ++i) ASSERT_EQ(starts[i] - starts[i - 1], sim::us(19900)) << i;
+    // Within a microsecond: the callbacks' bus traffic varies by nanoseconds.
+    for (size_t i = 1; i < starts.size(); ++i) ASSERT_NEAR(double(starts[i] - starts[i - 1]), 19.9e6, 1000.0) << i;
 }
 
 TEST_F(Radiolink, ChannelValuesAcrossTheRange) {
@@ -95,8 +53,7 @@ TEST_F(Radiolink, ChannelValuesAcrossTheRange) {
     run_fed(sim::ms(2500));
     for (const Row& r : rows) {
         SCOPED_TRACE(r.percent);
-        for (Mixer& m : Model.mixers) m = {};
-        for (u8 ch = 0; ch < 16; ++ch) qvtest::fixed_output(ch, r.percent);
+        all_channels(r.percent);
         run_fed(sim::ms(60));
         const std::vector<int> c = last_channels();
         ASSERT_EQ(c.size(), 16u);

@@ -1,18 +1,10 @@
 // The Redpine image through the protocol manager, on the simulated CC2500,
 // heard by the simulated Redpine receiver.
 #include <algorithm>
-#include <cstring>
-#include <memory>
 
 #include "misc/misc.h"
-#include "mixer.h"
-#include "protocol/protocol.h"
-#include "radio/radio_fixture.h"
+#include "radio/module_fixture.h"
 #include "sim/peers/redpine_rx.h"
-#include "support/mixer_lines.h"
-#include "support/module_volume.h"
-#include "target/drivers/mcu/stm32/power.h"
-#include "target/drivers/storage/spi_flash.h"
 
 namespace {
 
@@ -48,64 +40,20 @@ std::string bound_state() {
 
 enum { OPT_FORMAT, OPT_FAST, OPT_SLOW, OPT_VTX_BAND, OPT_VTX_CHANNEL, OPT_VTX_POWER, OPT_VTX_SEND };
 
-struct Event {
-    sim::Time t;
-    std::string text;
-};
-
-class Redpine : public qvtest::RadioBus {
+class Redpine : public qvtest::RadioModules {
   protected:
     void SetUp() override {
-        QV_REQUIRE_TOOLS();
-        ASSERT_TRUE(files.make_blank());
-        RadioBus::SetUp();
-        std::memset(&Model, 0, sizeof Model);
-        proto_state = 0;
-        PWR_Init();
-        SPIFlash_Init();
-        files.put("protocol/Redpine.mod", qvtest::module_image("redpine.mod"));
-        Model.protocol = PROTOCOL_REDPINE;
-        Model.num_channels = 16;
-        Model.tx_power = TXPOWER_100mW;
-        qvtest::open_limits();
-        PROTOCOL_Load(1);
-        ASSERT_TRUE(module_matches());
+        RadioModules::SetUp();
+        use(PROTOCOL_REDPINE);
         PROTOCOL_GetOptions();  // writes the loop-time defaults
     }
-    void TearDown() override {
-        PROTOCOL_DeInit();
-        RadioBus::TearDown();
-    }
-    // A receiver in the model's format; its events are kept.
     sim::RedpineRx& receiver(bool slow = false) {
-        rx = std::make_unique<sim::RedpineRx>(mcu().sched, board().air, slow);
-        rx->on_event([this](sim::Time t, const std::string& e) { events.push_back({t, e}); });
-        return *rx;
+        return listen(std::make_unique<sim::RedpineRx>(mcu().sched, board().air, slow));
     }
     void start() { PROTOCOL_Init(1); }
     void bind_now() {
         start();
         PROTOCOL_Bind();
-    }
-    std::vector<const Event*> with(const std::string& prefix) const {
-        std::vector<const Event*> out;
-        for (const Event& e : events)
-            if (e.text.rfind(prefix, 0) == 0) out.push_back(&e);
-        return out;
-    }
-    // Channel values of the last data event.
-    std::vector<int> last_channels() const {
-        const auto data = with("data ");
-        if (data.empty()) return {};
-        const std::string& t = data.back()->text;
-        std::vector<int> v;
-        std::string list = t.substr(t.find("c=") + 2);
-        for (size_t p = 0; p <= list.size();) {
-            const size_t q = std::min(list.find(',', p), list.size());
-            v.push_back(std::stoi(list.substr(p, q - p)));
-            p = q + 1;
-        }
-        return v;
     }
     std::vector<sim::Time> data_starts() const {
         std::vector<sim::Time> v;
@@ -113,9 +61,6 @@ class Redpine : public qvtest::RadioBus {
             if (p.bytes.size() == 11 && p.bytes[1] != 0x03) v.push_back(p.start);
         return v;
     }
-    qvtest::ModuleVolume files;
-    std::unique_ptr<sim::RedpineRx> rx;
-    std::vector<Event> events;
 };
 
 TEST_F(Redpine, BindTeachesTheReceiverTheHopsThenDataFollows) {
@@ -200,8 +145,7 @@ TEST_F(RedpineData, ChannelValuesAcrossTheRange) {
     start();
     for (const Row& r : rows) {
         SCOPED_TRACE(r.percent);
-        for (Mixer& m : Model.mixers) m = {};
-        for (u8 ch = 0; ch < 16; ++ch) qvtest::fixed_output(ch, r.percent);
+        all_channels(r.percent);
         run_for(sim::ms(20));
         const std::vector<int> c = last_channels();
         ASSERT_EQ(c.size(), 16u);
