@@ -5,6 +5,7 @@
 #include "music.h"
 #include "support/placeholder_log.h"
 #include "support/board.h"
+#include "support/screen.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/analog.h"
@@ -27,6 +28,7 @@ class Battery : public PoweredBoard {
         CLOCK_Init();
         SPIFlash_Init();
         SPIFlash_BlockWriteEnable(1);
+        qvtest::start_screen();
         ASSERT_TRUE(FS_Init());
         CONFIG_LoadTx();
         CHAN_Init();
@@ -95,8 +97,7 @@ TEST_F(Battery, CriticalSavesOnceLocksTheFlashAndRecoversWithHysteresis) {
     EXPECT_FALSE(CONFIG_IsModelChanged());
     ++Model.num_channels;
     EXPECT_NE(volume_.type("tx.ini").find("batt_alarm=7000\n"), std::string::npos) << "settings saved";
-    EXPECT_EQ(placeholder_log.page_tests, 1u);
-    EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
+    EXPECT_TRUE(qvtest::dialog_shows("Battery too low,\ncan't save!"));
     EXPECT_FALSE(flash_writable());
     EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, BATTERY_CRITICAL);
 

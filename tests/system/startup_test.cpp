@@ -5,6 +5,7 @@
 #include "support/placeholder_log.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
+#include "support/screen.h"
 #include "support/module_volume.h"
 #include "support/volume.h"
 
@@ -25,6 +26,13 @@ class Startup : public qvtest::PoweredBoard {
     }
     // Changes a setting while the firmware runs, as a settings page would.
     static void at(sim::Time t, void (*change)()) { mcu().sched.at(t, change); }
+    // Counts the level changes of the module-port pin PA9 from now on.
+    static const int& count_pa9_edges() {
+        static int edges;
+        edges = 0;
+        mcu().gpio[0].listen([](int pin, bool) { edges += pin == 9; });
+        return edges;
+    }
     qvtest::Volume volume_;
     // Boots, turns the power switch off at `off_at`, returns when the latch
     // is released (the time of the release).
@@ -40,15 +48,15 @@ class Startup : public qvtest::PoweredBoard {
 };
 
 TEST_F(Startup, PowerOffSavesTheChangedModelAndCutsThePowerAfterTheDebounce) {
+    board().set_stick(sim::Stick::LeftV, -100);  // throttle low: no safety dialog
     at(sim::ms(500), [] { Model.num_channels = 9; });
-    static u8 state;
-    at(sim::ms(900), [] { state = proto_state; });
+    const int& pa9_edges = count_pa9_edges();
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_NE(volume_.type("models/model1.ini").find("\nnum_channels=9\n"), std::string::npos)
         << volume_.type("models/model1.ini");
     EXPECT_FALSE(CONFIG_IsModelChanged());
-    EXPECT_EQ(state, PROTO_STATE_LOADED) << "after the radio probe the model's protocol waits for a safe throttle";
-    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    EXPECT_GT(pa9_edges, 10) << "after the radio probe the model's protocol sends its pulses";
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     // The debounce, then the saves' flash programming.
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1200));
@@ -73,10 +81,11 @@ TEST_F(Startup, ShutdownTuneDelaysThePowerCutBy700ms) {
 }
 
 TEST_F(Startup, CriticalBatteryAtPowerOffSavesNothingMore) {
+    board().set_stick(sim::Stick::LeftV, -100);  // no safety dialog in front of the warning
     board().set_battery_mv(5000);
     boot_and_power_off(sim::ms(1000));
     EXPECT_FALSE(CONFIG_IsModelChanged());
-    EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
+    EXPECT_TRUE(qvtest::dialog_shows("Battery too low,\ncan't save!"));
 }
 
 }  // namespace
@@ -87,12 +96,10 @@ TEST_F(Startup, AnUnformattedVolumeTurnsTheTransmitterIntoAUsbDisk) {
     sim::fit_flash(*sim::flash_chip_for(0xEF4017), std::make_shared<sim::FlashStore>(8u << 20));
     cm3_host_power_on();
     placeholder_log = PlaceholderLog{};
-    static u8 state;
-    at(sim::ms(900), [] { state = proto_state; });
+    const int& pa9_edges = count_pa9_edges();
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_TRUE(board().usb_connected());
-    EXPECT_EQ(state, PROTO_STATE_LOADED | PROTO_STATE_READY)
-        << "no radio probe: only the start before the settings ran, with no protocol";
+    EXPECT_LT(pa9_edges, 3) << "no radio probe, no protocol start";
     EXPECT_GT(released, sim::ms(1000)) << "the power switch is still watched";
     EXPECT_EQ(sim::flash_store().logical(0, 512), std::vector<uint8_t>(512, 0))
         << "the volume is left alone: nothing is saved";
