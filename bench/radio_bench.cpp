@@ -67,11 +67,11 @@ void run_case(const Case& c) {
     constexpr int kTim4 = qvtest::kVecTim4;
     bool in_irq = false;
     sim::Time entered = 0;
-    m.nvic.on_enter = [&](int v) {
+    m.nvic.on_enter([&](int v) {
         if (v != kTim4) return;
         in_irq = true;
         entered = m.now();
-    };
+    });
     m.nvic.on_return([&](int v) {
         if (v != kTim4) return;
         in_irq = false;
@@ -92,7 +92,6 @@ void run_case(const Case& c) {
         CLOCK_ResetWatchdog();
     }
     c.cmds(PROTOCMD_DEINIT);
-    m.nvic.on_enter = nullptr;
     // SPI2 at 36 MHz / 8: 1.78 us a byte.
     const double byte_us = 8 * 8 / 36.0;
     sim::Time lo = ~sim::Time{0}, hi = 0;

@@ -25,7 +25,7 @@ __attribute__((used, section(".module_exports"))) extern const void* const modul
     // Services
     FN(CLOCK_StartTimer), FN(CLOCK_StopTimer), FN(CLOCK_RunMixer), FN(CLOCK_getms), FN(_usleep),
     FN(PROTOCOL_SetBindState), FN(MCU_SerialNumber), FN(rand32_r), FN(memset), FN(memcpy), FN(memcmp),
-    FN(UART_Initialize), FN(UART_SetDataRate), FN(UART_SetFormat), FN(UART_Stop),
+    FN(UART_Initialize), FN(UART_SetDataRate), FN(UART_SetFormat), FN(UART_Stop), FN(TELEMETRY_SetUpdated),
     // The radio bus
     FN(spi_xfer), FN(PROTO_CS_LO), FN(PROTO_CS_HI), FN(SPI_ProtoGetPinConfig), FN(SPI_ConfigSwitch),
     FN(PROTOCOL_SetSwitch),

@@ -124,9 +124,11 @@ void finish_packet(void) {
     packet[33] = sum;
 }
 
-// The values go into the store; marking them updated comes with the
-// telemetry store's update service.
-void store(int id, s32 v) { Telemetry.value[id] = v; }
+// Written, then marked updated: the main loop reads the value behind the mark.
+void store(int id, s32 v) {
+    Telemetry.value[id] = v;
+    TELEMETRY_SetUpdated(id);
+}
 
 bool reply_valid(void) {
     if (packet_in[0] != 0x0F || !(packet_in[17] & 0x80) || packet_in[6] != packet[1]) return false;

@@ -11,7 +11,6 @@
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "support/placeholder_log.h"
 #include "protocol/probe.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
@@ -32,7 +31,6 @@ class ProtocolFixture : public PoweredBoard {
         QV_REQUIRE_TOOLS();
         ASSERT_TRUE(files.make_blank());
         PoweredBoard::SetUp();
-        placeholder_log = PlaceholderLog{};
         std::memset(probe_answers, 0, sizeof(uintptr_t) * (PROTOCMD_MAX_ID + 1));
         std::memset(probe_calls, 0, sizeof(u32) * (PROTOCMD_MAX_ID + 1));
         PWR_Init();

@@ -1,10 +1,12 @@
 // Whole firmware from main() over the simulated board: the power-off path.
+#include <optional>
+
 #include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
-#include "support/placeholder_log.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
+#include "support/buzzer.h"
 #include "support/screen.h"
 #include "support/module_volume.h"
 #include "support/volume.h"
@@ -22,8 +24,12 @@ class Startup : public qvtest::PoweredBoard {
         ASSERT_TRUE(volume_.put("protocol/PPM.mod", std::string(ppm.begin(), ppm.end())));
         volume_.fit();
         PoweredBoard::SetUp();
-        placeholder_log = PlaceholderLog{};
+        tones_.emplace();
     }
+    // The default tunes: c1 e1 g1 c2 at start-up, c2 g1 e1 c1 at shutdown.
+    int startup_tunes() const { return tones_->count({524, 660, 784, 1048}); }
+    int shutdown_tunes() const { return tones_->count({1048, 784, 660, 524}); }
+    std::optional<qvtest::ToneLog> tones_;
     // Changes a setting while the firmware runs, as a settings page would.
     static void at(sim::Time t, void (*change)()) { mcu().sched.at(t, change); }
     // Counts the level changes of the module-port pin PA9 from now on.
@@ -60,7 +66,8 @@ TEST_F(Startup, PowerOffSavesTheChangedModelAndCutsThePowerAfterTheDebounce) {
     // The debounce, then the saves' flash programming.
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1200));
-    EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 0u);
+    EXPECT_EQ(startup_tunes(), 1);
+    EXPECT_EQ(shutdown_tunes(), 0);
 }
 
 TEST_F(Startup, ChangedSettingsAreWrittenAtPowerOff) {
@@ -74,8 +81,9 @@ TEST_F(Startup, ShutdownTuneDelaysThePowerCutBy700ms) {
     ASSERT_TRUE(volume_.put("tx.ini", "music_shutdown=1\n"));
     volume_.fit();
     cm3_host_power_on();
+    tones_.emplace();
     const sim::Time released = boot_and_power_off(sim::ms(1000));
-    EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 1u);
+    EXPECT_EQ(shutdown_tunes(), 1);
     EXPECT_GT(released, sim::ms(1800));
     EXPECT_LT(released, sim::ms(1810));
 }
@@ -95,7 +103,6 @@ namespace {
 TEST_F(Startup, AnUnformattedVolumeTurnsTheTransmitterIntoAUsbDisk) {
     sim::fit_flash(*sim::flash_chip_for(0xEF4017), std::make_shared<sim::FlashStore>(8u << 20));
     cm3_host_power_on();
-    placeholder_log = PlaceholderLog{};
     const int& pa9_edges = count_pa9_edges();
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_TRUE(board().usb_connected());
