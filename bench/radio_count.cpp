@@ -60,6 +60,7 @@ void CLOCK_StopTimer(void) { callback = nullptr; }
 void CLOCK_RunMixer(void) {}
 u32 CLOCK_getms(void) { return ms_now; }
 void PROTOCOL_SetBindState(u32) {}
+void TELEMETRY_SetUpdated(int) {}
 void MCU_SerialNumber(u8* var, int len) {
     for (int i = 0; i < len; ++i) var[i] = static_cast<u8>(0x30 + i);
 }
