@@ -71,6 +71,7 @@ TEST_F(Radiolink, RepliesBecomeTelemetryAndLinkQuality) {
     EXPECT_EQ(Telemetry.value[kVolt2], 120);
     EXPECT_GT(Telemetry.value[kLocalRssi], 0);
     EXPECT_EQ(Telemetry.value[kLqi], 100) << "a reply every five cycles: 20 in 2 s";
+    for (int id : {kRssi, kVolt1, kVolt2, kLqi, kLocalRssi}) EXPECT_TRUE(TELEMETRY_IsUpdated(id)) << id;
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     // With the link gone the quality falls to 0 within two periods.
     board().air.set_loss(100);
