@@ -149,6 +149,9 @@ class Mcu {
     const std::string& fault_reason() const { return fault_; }
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
     void run_until(Time t);
+    // A test's knob: each entry of vector `vec`'s handler first takes `ns` of
+    // virtual time (0 takes the charge away), so a late handler can be tried.
+    void charge_handler(int vec, Time ns);
     // Paces virtual time against the wall clock in interactive runs.
     std::function<void(Time)> pacer;
 
@@ -172,6 +175,8 @@ class Mcu {
     // Pin edges raise the EXTI lines set up for them.
     void drive_pa9();
     bool tim1_ch2_ = false;
+    std::vector<std::pair<int, Time>> handler_costs_;
+    bool charging_ = false;  // the charge listener is in place
     bool hang_thread_ = false;
     int fault_idle_vector_ = 0;
     std::string fault_;
