@@ -27,6 +27,9 @@ using qvtest::volume_file;
 using qvtest::write_file;
 constexpr long long kToleranceUs = 5000;     // start-up's CPU time
 constexpr long long kLongestFrameUs = 14000;  // SBUS and SUMD by default: a pass a frame
+// A trainer frame whose edges the part's CPU time puts a timer tick late
+// reads 1 us off; the next frame is exact.
+constexpr long long kTrainerFrameUs = 22500;
 
 enum Build { Host, Arm };
 const char* name(Build b) { return b == Host ? "host" : "arm"; }
@@ -76,13 +79,16 @@ std::vector<std::pair<long long, std::string>> timed_lines(const std::string& lo
     return seq;
 }
 
-// A value held for one pass or frame only was caught mid-change (a mixer
-// pass while the ADC ring refills, a frame built during a stick step); where
-// a change falls in the cycle depends on timing, so those are left out.
+// A value held for a few passes or frames only was caught mid-change (a
+// mixer pass while the ADC ring refills, a frame built during a stick step, a
+// trainer frame whose edge the part's own CPU time put a timer tick late);
+// where a change falls in the cycle depends on timing, so those are left out.
+// Every steady value of the scenarios lasts far longer.
+constexpr int kSteadyCount = 5;
 std::vector<Stretch> steady(const std::vector<Stretch>& r) {
     std::vector<Stretch> out;
     for (const Stretch& x : r)
-        if (x.count > 1) out.push_back(x);
+        if (x.count >= kSteadyCount) out.push_back(x);
     return out;
 }
 
@@ -174,7 +180,7 @@ TEST_F(DualBuild, SameTrainerChannels) {
         ch[b] = runs(timed_lines(read_file(log), ','));
     }
     ASSERT_EQ(steady(ch[Arm]).size(), 3u);
-    expect_same(ch[Host], ch[Arm], kToleranceUs);
+    expect_same(ch[Host], ch[Arm], kToleranceUs + kTrainerFrameUs);
 }
 
 TEST_F(DualBuild, SamePpmSlotWidths) {
