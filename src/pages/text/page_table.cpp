@@ -15,7 +15,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_TxMenuInit, nullptr, nullptr, "Transmitter menu"},
     title("USB"),
     title("About Quorvanel"),
-    title("Model setup"),
+    {PAGE_ModelInit, nullptr, nullptr, "Model setup"},
     title("Mixer"),
     title("Reverse"),
     title("D/R & Exp"),
@@ -40,7 +40,9 @@ const page pages[PAGEID_LAST] = {
     title("XN297 Dump"),
     title("External OSD"),
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},
-    title(""), title(""), title(""), title(""), title(""), title(""),
+    title(""), title(""), title(""),
+    {PAGE_LoadSaveInit, nullptr, nullptr, ""},
+    title(""), title(""),
     title(""), title(""), title(""), title(""), title(""), title(""),
 };
 

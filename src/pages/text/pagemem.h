@@ -18,11 +18,27 @@ struct splash_obj {
     guiLabel_t version;
 };
 
+struct loadsave_obj {
+    guiLabel_t label[PAGE_ROWS];
+    guiScrollable_t scrollable;
+    guiImage_t image;
+};
+
+struct model_obj {
+    guiLabel_t label[PAGE_ROWS];
+    guiTextSelect_t value[PAGE_ROWS];
+    guiTextSelect_t bind;
+    guiScrollable_t scrollable;
+    guiKeyboard_t keyboard;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
         menu_obj menu;
         splash_obj splash;
+        loadsave_obj loadsave;
+        model_obj model;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -31,9 +47,25 @@ struct menu_page {
     unsigned menu_id;
 };
 
+struct loadsave_page {
+    u8 mode;
+    u8 total;         // list entries, at most 255
+    u8 layout_count;  // layout files ahead of the models (layout mode)
+    u8 modeltype;     // whose default icon row 0 shows
+    char iconstr[24];
+};
+
+struct model_page {
+    u8 file_action;
+    s32 kb_result;
+    char text[24];  // the name or fixed id being typed
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
+        struct loadsave_page loadsave_page;
+        struct model_page model_page;
     } u;
 };
 extern struct pagemem pagemem;

@@ -76,6 +76,10 @@ void PAGE_TxMenuInit(int page);
 void PAGE_SplashInit(int page);
 void PAGE_SplashEvent(void);
 void PAGE_SplashExit(void);
+// The load page's modes.
+enum LoadSaveMode : u8 { LOAD_MODEL = 0, LOAD_COPY = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
+void PAGE_LoadSaveInit(int mode);
+void PAGE_ModelInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
