@@ -8,7 +8,7 @@ constexpr page title(const char* name) { return {PAGE_TitleInit, nullptr, nullpt
 }  // namespace
 
 const page pages[PAGEID_LAST] = {
-    {PAGE_MainInit, nullptr, nullptr, "Main page"},
+    {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, "Main page"},
     {PAGE_MenuInit, nullptr, nullptr, "Main menu"},
     title("Video setup"),
     {PAGE_ModelMenuInit, nullptr, nullptr, "Model menu"},

@@ -3,6 +3,7 @@
 // Each page adds its member to the unions as it lands.
 #pragma once
 #include "common.h"
+#include "config/model.h"
 #include "gui/gui.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
@@ -32,6 +33,17 @@ struct model_obj {
     guiKeyboard_t keyboard;
 };
 
+union mainpage_elem {
+    guiLabel_t label;
+    guiBarGraph_t bar;
+    guiImage_t image;
+};
+
+struct mainpage_obj {
+    guiLabel_t name;
+    mainpage_elem elem[NUM_ELEMS];
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -39,6 +51,7 @@ struct _gui_objs {
         splash_obj splash;
         loadsave_obj loadsave;
         model_obj model;
+        mainpage_obj mainpage;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -61,11 +74,17 @@ struct model_page {
     char text[24];  // the name or fixed id being typed
 };
 
+struct main_page {
+    s16 battery;          // millivolts shown
+    s32 elem[NUM_ELEMS];  // the value each element shows
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
         struct loadsave_page loadsave_page;
         struct model_page model_page;
+        struct main_page main_page;
     } u;
 };
 extern struct pagemem pagemem;
