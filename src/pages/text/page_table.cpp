@@ -32,7 +32,7 @@ const page pages[PAGEID_LAST] = {
     title("Telemetry config"),
     title("Trims"),
     title("Datalog"),
-    title("Main page config"),
+    {PAGE_MainLayoutInit, nullptr, nullptr, "Main page config"},
     title("Transmitter config"),
     title("Channel monitor"),
     title("Telemetry monitor"),

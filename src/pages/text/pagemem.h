@@ -44,6 +44,15 @@ struct mainpage_obj {
     mainpage_elem elem[NUM_ELEMS];
 };
 
+struct mainconfig_obj {
+    union {
+        guiLabel_t label;
+        guiButton_t button;
+    } first[PAGE_ROWS];
+    guiTextSelect_t value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -52,6 +61,7 @@ struct _gui_objs {
         loadsave_obj loadsave;
         model_obj model;
         mainpage_obj mainpage;
+        mainconfig_obj mainconfig;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -79,12 +89,19 @@ struct main_page {
     s32 elem[NUM_ELEMS];  // the value each element shows
 };
 
+struct layout_page {
+    u8 count;               // element rows
+    u8 order[NUM_ELEMS];    // the element each row shows
+    u8 number[NUM_ELEMS];   // its number within its kind
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
         struct loadsave_page loadsave_page;
         struct model_page model_page;
         struct main_page main_page;
+        struct layout_page layout_page;
     } u;
 };
 extern struct pagemem pagemem;

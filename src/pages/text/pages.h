@@ -85,3 +85,4 @@ void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
 void PAGE_MainEvent(void);
 void PAGE_MainExit(void);
+void PAGE_MainLayoutInit(int page);
