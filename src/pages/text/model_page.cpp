@@ -45,13 +45,19 @@ void file_press(guiObject_t*, void*) {
 }
 
 // Leaving a keyboard builds the page afresh.
+void close_keyboard() {
+    GUI_RemoveObj(&objs().keyboard.header);
+    PAGE_SetModal(0);
+    PAGE_SetScrollable(nullptr, nullptr);  // keeps the row saved when the keyboard opened
+    PAGE_ChangeByID(PAGEID_MODEL, 0);
+}
+
 void name_done(guiObject_t*, void*) {
     if (mp().kb_result) {
         strlcpy(Model.name, mp().text, sizeof Model.name);
         CONFIG_SaveModelIfNeeded();
     }
-    PAGE_SetModal(0);
-    PAGE_ChangeByID(PAGEID_MODEL, 0);
+    close_keyboard();
 }
 
 void fixed_id_done(guiObject_t*, void*) {
@@ -59,8 +65,7 @@ void fixed_id_done(guiObject_t*, void*) {
         Model.fixed_id = static_cast<u32>(strtoul(mp().text, nullptr, 10));
         PROTOCOL_ChangedID();
     }
-    PAGE_SetModal(0);
-    PAGE_ChangeByID(PAGEID_MODEL, 0);
+    close_keyboard();
 }
 
 void open_keyboard(KeyboardType type, s32 max, void (*done)(guiObject_t*, void*)) {
@@ -186,7 +191,8 @@ void bind_press(guiObject_t*, void*) {
 
 const char* fixed_id_cb(guiObject_t*, int, void*) {
     if (!Model.fixed_id) return PROTOCOL_MaximumID() == kNoneId ? "None" : "0";
-    return ROW_Number(static_cast<s32>(Model.fixed_id));
+    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%u", static_cast<unsigned>(Model.fixed_id));
+    return tempstring;
 }
 
 void fixed_id_press(guiObject_t*, void*) {
