@@ -18,6 +18,7 @@
 #include "sim/mcu/spi.h"
 #include "sim/mcu/timer.h"
 #include "sim/mcu/usart.h"
+#include "sim/mcu/usb.h"
 
 namespace sim {
 
@@ -79,6 +80,7 @@ class Mcu {
     Spi spi2{*this, [this] { return apb1_hz; }};
     Iwdg iwdg{*this};
     Usart usart1{*this, 37, 4};
+    UsbController usb{*this};
     TracePort itm;
     uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
 

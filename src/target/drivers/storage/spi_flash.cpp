@@ -266,7 +266,14 @@ void SPIFlash_EraseSector(u32 address) {
     WriteFlashWriteDisable();
 }
 
+namespace {
+u8 write_protected;
+}
+
+int SPIFlash_WriteProtected(void) { return write_protected; }
+
 void SPIFlash_BlockWriteEnable(u8 enable) {
+    write_protected = enable ? 0 : 1;
     if (!writable()) return;
     command(SPIFlash_Config.sr_enable);
     if (SPIFlash_Config.protect_mask) {

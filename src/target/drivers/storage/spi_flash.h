@@ -30,3 +30,5 @@ void SPIFlash_WriteByte(u32 address, u8 byte);
 void SPIFlash_EraseSector(u32 address);
 // 1 removes the block protection, 0 protects every block.
 void SPIFlash_BlockWriteEnable(u8 enable);
+// 1 while every block is protected (since the last BlockWriteEnable(0)).
+int SPIFlash_WriteProtected(void);
