@@ -58,15 +58,29 @@ bool get_idx_filename(char* result, const char* dir, const char* ext, int index,
 
 void model_path(char* path, int n) { tfp_snprintf(path, kPathLen, "models/model%d.ini", n); }
 
-int model_count() {
-    char path[kPathLen];
+// "modelN.ini" as N (1..255), else 0.
+int model_number(const char* name) {
+    if (!ini_prefix(name, "model") || !has_ext(name, ".ini") || name[5] == '0') return 0;
     int n = 0;
-    while (n < kMaxEntries) {
+    const char* p = name + 5;
+    for (; *p >= '0' && *p <= '9' && n <= kMaxEntries; ++p) n = n * 10 + (*p - '0');
+    return p == name + 5 || *p != '.' || n > kMaxEntries ? 0 : n;
+}
+
+// Models 1, 2, ... up to the first missing file, at most 255; one pass over
+// the folder rather than an open per model, each of which scans it anew.
+int model_count() {
+    u8 present[(kMaxEntries + 8) / 8] = {};
+    char name[kNameLen];
+    if (!FS_OpenDir("models")) return 0;
+    for (int kind; (kind = FS_ReadDir(name));) {
         CLOCK_ResetWatchdog();
-        model_path(path, n + 1);
-        if (!fexists(path)) break;
-        ++n;
+        const int n = kind == 1 ? model_number(name) : 0;
+        if (n) present[n / 8] = static_cast<u8>(present[n / 8] | 1 << (n % 8));
     }
+    FS_CloseDir();
+    int n = 0;
+    while (n < kMaxEntries && (present[(n + 1) / 8] & 1 << ((n + 1) % 8))) ++n;
     return n;
 }
 
@@ -113,8 +127,7 @@ const char* layout_model_text(int row) {
     return tempstring;
 }
 
-const char* entry_text(guiObject_t*, const void* data) {
-    const int row = static_cast<int>(reinterpret_cast<intptr_t>(data));
+const char* read_entry(int row) {
     switch (mp().mode) {
         case LOAD_MODEL:
         case LOAD_COPY: return model_text(row + 1);
@@ -124,6 +137,21 @@ const char* entry_text(guiObject_t*, const void* data) {
             if (row < mp().layout_count) return file_text("layout", ".ini", row, row + 1, false);
             return layout_model_text(row);
     }
+}
+
+// Rows read from files are kept while they are on screen: a scroll step
+// then reads only the row that came in.
+const char* entry_text(guiObject_t*, const void* data) {
+    const int row = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    const bool current = mp().mode <= LOAD_COPY && row + 1 == CONFIG_GetCurrentModel();
+    if (current) return model_text(row + 1);
+    const int slot = row % PAGE_ROWS;
+    char* cached = mp().names[slot];
+    if (mp().cached_row[slot] != row + 1) {
+        strlcpy(cached, read_entry(row), sizeof mp().names[slot]);
+        mp().cached_row[slot] = static_cast<u8>(row + 1);
+    }
+    return cached;
 }
 
 // The icon of a row: the type's default for row 0, else the file, kept.

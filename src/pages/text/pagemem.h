@@ -76,6 +76,8 @@ struct loadsave_page {
     u8 layout_count;  // layout files ahead of the models (layout mode)
     u8 modeltype;     // whose default icon row 0 shows
     char iconstr[24];
+    u8 cached_row[PAGE_ROWS];  // row + 1 whose text names[] holds, 0 for none
+    char names[PAGE_ROWS][24];
 };
 
 struct model_page {
