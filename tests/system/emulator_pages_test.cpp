@@ -144,4 +144,49 @@ TEST_F(EmulatorPages, CraftedModelsShowASaneMainPage) {
     EXPECT_NE(last_screen().find("Model setup"), std::string::npos) << screens_;
 }
 
+TEST_F(EmulatorPages, AProtocolChangeLoadsItsModuleAndAnOptionEditLandsInTheFile) {
+    // The protocol row (the Bind button comes first going up), PPM to USBHID
+    // (no module, no warning while stepping) to CRSF, which Bind starts;
+    // back to PPM, its options page, Delta PW up 20.
+    const std::string script = std::string(kToModelSetup) + taps("UP", 5) + taps("RIGHT", 2) + "+0.5 screen\n" +
+                               taps("DOWN", 1) + taps("ENTER", 1) + taps("UP", 1) + taps("LEFT", 2) +
+                               taps("ENTER", 1) + taps("DOWN", 1) + taps("RIGHT", 2) + "+0.5 screen\n";
+    const EmuRun r = run(script, 8, "--uart-log " + dir_ / "uart.log");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string setup = screens_.substr(0, screens_.find('@', 1));
+    EXPECT_NE(setup.find("<CRSF       > Bind"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("  Channels    8 "), std::string::npos) << setup;  // CRSF's default
+    EXPECT_NE(read_file(dir_ / "uart.log").find("rate=400000"), std::string::npos);
+    // The options were cleared; PPM's start filled in its defaults.
+    EXPECT_NE(last_screen().find("Delta PW     [420"), std::string::npos) << screens_;
+    const std::string one = file("models/model1.ini");
+    EXPECT_NE(one.find("protocol=PPM\n"), std::string::npos);
+    EXPECT_NE(one.find("[protocol_opts]\nCenter PW=1100\nDelta PW=420\n"), std::string::npos) << one;
+}
+
+TEST_F(EmulatorPages, AMissingModuleWarnsOverModelSetupAndExitThenReturnsToTheModelMenu) {
+    put("models/model3.ini", "name=Lost\n[radio]\nprotocol=FrskyX\n");
+    const std::string script = std::string(kToModelSetup) + taps("ENTER", 1) + taps("DOWN", 2) + taps("ENTER", 1) +
+                               "+0.5 screen\n" + taps("ENTER", 1) + "+0.5 screen\n" + taps("EXIT", 1) +
+                               "+0.5 screen\n";
+    const EmuRun r = run(script, 6);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("FrskyX.mod"), std::string::npos) << r.out;
+    const size_t second = screens_.find('@', 1), third = screens_.find('@', second + 1);
+    EXPECT_NE(screens_.substr(second, third - second).find("Lost"), std::string::npos) << screens_;
+    EXPECT_NE(screens_.substr(second, third - second).find("Model setup"), std::string::npos) << screens_;
+    EXPECT_NE(last_screen().find("Model menu"), std::string::npos) << screens_;
+}
+
+TEST_F(EmulatorPages, HeldUpCyclesTheQuickPagesAndHeldExitReturnsHome) {
+    // Model 1's quick pages: Timers, then Channel monitor; model setup is
+    // two pages deep from the menu.
+    const std::string script = "1 tap ENTER\n+0.3 press UP\n+1.2 release UP\n+0.5 screen\n" + taps("ENTER", 3) +
+                               "+0.5 screen\n+0.3 press EXIT\n+1.2 release EXIT\n+0.5 screen\n";
+    const EmuRun r = run(script, 6);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(screens_.substr(screens_.find('\n') + 1, 6), "Timers") << screens_;
+    EXPECT_EQ(last_screen().substr(last_screen().find('\n') + 1, 10), "Plane PPM ") << screens_;
+}
+
 }  // namespace

@@ -157,8 +157,6 @@ void change_protocol(u8 protocol) {
     memset(Model.proto_opts, 0, sizeof Model.proto_opts);
     if (Model.mixer_mode == MIXER_STANDARD) STDMIXER_SetChannelOrderByProtocol();
     else RemapChannelsForProtocol(old_map);
-    // Started again with its safety check: a pilot expects output after a change.
-    PROTOCOL_Init(0);
     GUI_RedrawAllObjects();
 }
 

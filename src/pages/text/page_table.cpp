@@ -42,8 +42,9 @@ const page pages[PAGEID_LAST] = {
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},
     title(""), title(""), title(""),
     {PAGE_LoadSaveInit, nullptr, nullptr, ""},
+    title(""), title(""), title(""), title(""), title(""),
+    {PAGE_ModelProtoInit, nullptr, nullptr, ""},
     title(""), title(""),
-    title(""), title(""), title(""), title(""), title(""), title(""),
 };
 
 const u8 menus[PAGEID_LAST] = {

@@ -25,6 +25,13 @@ struct loadsave_obj {
     guiImage_t image;
 };
 
+// A page of labelled rows (rows.h).
+struct rows_obj {
+    guiLabel_t label[PAGE_ROWS];
+    guiTextSelect_t value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
 struct model_obj {
     guiLabel_t label[PAGE_ROWS];
     guiTextSelect_t value[PAGE_ROWS];
@@ -62,6 +69,7 @@ struct _gui_objs {
         model_obj model;
         mainpage_obj mainpage;
         mainconfig_obj mainconfig;
+        rows_obj rows;
     } u;
 };
 extern struct _gui_objs gui_objs;

@@ -80,6 +80,7 @@ void PAGE_SplashExit(void);
 enum LoadSaveMode : u8 { LOAD_MODEL = 0, LOAD_COPY = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
 void PAGE_LoadSaveInit(int mode);
 void PAGE_ModelInit(int page);
+void PAGE_ModelProtoInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
