@@ -10,7 +10,7 @@ constexpr page title(const char* name) { return {PAGE_TitleInit, nullptr, nullpt
 const page pages[PAGEID_LAST] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, "Main page"},
     {PAGE_MenuInit, nullptr, nullptr, "Main menu"},
-    title("Video setup"),
+    {PAGE_VideoSetupInit, nullptr, nullptr, "Video setup"},
     {PAGE_ModelMenuInit, nullptr, nullptr, "Model menu"},
     {PAGE_TxMenuInit, nullptr, nullptr, "Transmitter menu"},
     title("USB"),
@@ -44,7 +44,8 @@ const page pages[PAGEID_LAST] = {
     {PAGE_LoadSaveInit, nullptr, nullptr, ""},
     title(""), title(""), title(""), title(""), title(""),
     {PAGE_ModelProtoInit, nullptr, nullptr, ""},
-    title(""), title(""),
+    {PAGE_ModelConfigInit, nullptr, nullptr, ""},
+    {PAGE_TrainConfigInit, nullptr, nullptr, ""},
 };
 
 const u8 menus[PAGEID_LAST] = {

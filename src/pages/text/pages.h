@@ -81,6 +81,9 @@ enum LoadSaveMode : u8 { LOAD_MODEL = 0, LOAD_COPY = 1, LOAD_TEMPLATE = 2, LOAD_
 void PAGE_LoadSaveInit(int mode);
 void PAGE_ModelInit(int page);
 void PAGE_ModelProtoInit(int page);
+void PAGE_ModelConfigInit(int page);
+void PAGE_VideoSetupInit(int page);
+void PAGE_TrainConfigInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);

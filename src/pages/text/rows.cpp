@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "inputs.h"
 #include "misc/misc.h"
 #include "misc/printf.h"
 
@@ -14,13 +15,13 @@ constexpr u16 kValueWidth = 9;
 
 void ROW_Build(const RowDesc& desc, guiLabel_t* label, guiTextSelect_t* select, int y, void* data) {
     u16 x = kValueX, w = kValueWidth;
-    if (desc.label)
-        GUI_CreateLabelBox(label, 0, static_cast<u16>(y), kLabelWidth, 1, &Display.font[LABEL_STYLE_LABEL], nullptr,
-                           nullptr, desc.label);
+    if (desc.label || desc.label_cb)
+        GUI_CreateLabelBox(label, 0, static_cast<u16>(y), kLabelWidth, 1, &Display.font[LABEL_STYLE_LABEL],
+                           desc.label_cb, nullptr, desc.label_cb ? data : desc.label);
     else
         x = 1, w = kValueX + kValueWidth - 1;
-    GUI_CreateTextSelectPlate(select, x, static_cast<u16>(y), w, 1, &Display.font[LABEL_STYLE_TEXTSEL], desc.press,
-                              desc.value, data);
+    GUI_CreateTextSourcePlate(select, x, static_cast<u16>(y), w, 1, &Display.font[LABEL_STYLE_TEXTSEL], desc.press,
+                              desc.value, desc.input, data);
 }
 
 s32 ROW_Step(s32 value, s32 min, s32 max, int dir, u8* changed) {
@@ -42,4 +43,22 @@ const char* ROW_Fit(const char* str, unsigned width) {
     if (str != tempstring) strlcpy(tempstring, str, TEMPSTRING_SIZE);
     strlcpy(tempstring + width - 2, "..", 3);
     return tempstring;
+}
+
+const char* ROW_Source(u8* src, int dir) {
+    u8 changed;
+    *src = static_cast<u8>(INPUT_SelectSource(*src, dir, &changed));
+    return INPUT_SourceName(tempstring, *src);
+}
+
+void ROW_SourceInvert(guiObject_t* obj, u8* src) {
+    if (!(*src & 0x7f)) return;
+    *src ^= 0x80;
+    _GUI_Redraw(obj);
+}
+
+void ROW_SourcePick(guiObject_t* obj, u8* src, int new_source) {
+    u8 changed;
+    *src = static_cast<u8>(INPUT_SelectInput(*src, new_source, &changed));
+    if (changed) _GUI_Redraw(obj);
 }
