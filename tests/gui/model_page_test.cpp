@@ -1,5 +1,5 @@
-// Model setup's rules: the trainer's channel mapping and the mixer mode by
-// model type.
+// Model setup's rules: the trainer's channel mapping, the mixer mode by
+// model type, and the name keyboard under a dialog.
 #include <string.h>
 
 #include "config/model.h"
@@ -55,6 +55,20 @@ TEST_F(ModelSetup, StandardMixingIsOnlyForHelicoptersAndLeavingHeliEndsIt) {
     tap(Button::Right);
     EXPECT_EQ(Model.type, MODELTYPE_PLANE);
     EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+}
+
+TEST_F(ModelSetup, ADialogOverTheKeyboardLeavesTheNameBeingTyped) {
+    taps(Button::Down, 1);
+    tap(Button::Enter);
+    tap(Button::Enter);  // 'q', highlighted first
+    PAGE_ShowLowBattDialog();  // its text goes through the shared buffer
+    qvtest::close_dialog();
+    taps(Button::Down, 3);
+    taps(Button::Right, 2);
+    tap(Button::Enter);  // DONE
+    EXPECT_STREQ(Model.name, "Trainerq");
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_EQ(line(2).substr(14, 8), qvtest::glyphs("Trainerq"));
 }
 
 }  // namespace
