@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "sim/mcu/adc.h"
 #include "sim/mcu/dma.h"
@@ -34,6 +35,7 @@ class SysTick {
     explicit SysTick(class Mcu& m) : mcu_(m) {}
     void set_ctrl(uint32_t v);
     uint32_t ctrl() const { return ctrl_; }
+    uint32_t load() const { return load_; }
     void set_load(uint32_t v);
     uint32_t value() const;
     void restart();
@@ -64,6 +66,24 @@ class Iwdg {
     Scheduler::Handle ev_;
 };
 
+// What a fault handler finds on the host: the fault status registers and a
+// main stack whose lowest words are the exception frame (R0..R3, R12, LR, PC,
+// xPSR). A fault action fills them; by default the frame is zeros.
+struct FaultState {
+    static constexpr size_t kWords = 64;
+    uint32_t status[6] = {};  // BFAR, CFSR, HFSR, DFSR, AFSR, SHCSR
+    uint32_t stack[kWords] = {};
+    size_t frame_at = kWords - 8;
+    uint32_t* frame() { return stack + frame_at; }
+    // The frame and the stack above it (lowest word first), ending at the top.
+    void place(const uint32_t* words, size_t n) {
+        if (n > kWords) n = kWords;
+        frame_at = kWords - n;
+        for (size_t i = 0; i < n; ++i) stack[frame_at + i] = words[i];
+    }
+    uint32_t* top() { return stack + kWords; }
+};
+
 class Mcu {
   public:
     Mcu();
@@ -92,6 +112,7 @@ class Mcu {
     uint32_t clock_enables[3] = {0x14, 0, 0};  // AHBENR, APB2ENR, APB1ENR
     uint32_t vtor = 0;
     bool sleeponexit = false;
+    FaultState fault;
     Exti exti{[this](int irqn) { pend_irq(irqn); }};
 
     Time now() const { return sched.now(); }
@@ -112,11 +133,20 @@ class Mcu {
     // Wait for interrupt: jumps to the next event until an interrupt has run.
     // In the hard-fault handler nothing can run any more, and the run ends.
     void idle();
+    // A hard fault with this frame and stack above it (lowest word first).
+    void raise_hard_fault(const std::vector<uint32_t>& stack);
+    // Thread mode stops at its next preemption point; interrupts go on.
+    void hang_thread() { hang_thread_ = true; }
+    // The fault vector (hard fault 3, watchdog trap 24) whose handler went
+    // idle, its record written; 0 when none did.
+    int fault_idle_vector() const { return fault_idle_vector_; }
     // Runs the firmware's hard-fault handler; once it waits for the reset the
     // run ends with `why`.
     [[noreturn]] void enter_hard_fault(std::string why);
     bool in_hard_fault() const { return nvic.current_level() < 0; }
-    const std::string& fault() const { return fault_; }
+    // An emulated core enters the hard fault itself; this names its cause.
+    void record_fault(std::string why) { fault_ = std::move(why); }
+    const std::string& fault_reason() const { return fault_; }
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
     void run_until(Time t);
     // Paces virtual time against the wall clock in interactive runs.
@@ -134,6 +164,7 @@ class Mcu {
   private:
     [[noreturn]] static void no_such_port();
     void serve();
+    void hang_if_asked();
     void spend_serving(Time target);
     void advance_to(Time t);
     // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
@@ -141,6 +172,8 @@ class Mcu {
     // Pin edges raise the EXTI lines set up for them.
     void drive_pa9();
     bool tim1_ch2_ = false;
+    bool hang_thread_ = false;
+    int fault_idle_vector_ = 0;
     std::string fault_;
 };
 

@@ -7,7 +7,6 @@
 #include "misc/printf.h"
 #include "mixer.h"
 #include "pages/text/main_elements.h"
-#include "pages/text/telemetry_pending.h"
 #include "telemetry.h"
 #include "timer.h"
 

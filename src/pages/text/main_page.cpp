@@ -11,7 +11,6 @@
 #include "pages/text/main_elements.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
-#include "pages/text/telemetry_pending.h"
 #include "target/drivers/input/analog.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "timer.h"
