@@ -8,14 +8,14 @@ constexpr page title(const char* name) { return {PAGE_TitleInit, nullptr, nullpt
 }  // namespace
 
 const page pages[PAGEID_LAST] = {
-    {PAGE_MainInit, nullptr, nullptr, "Main page"},
+    {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, "Main page"},
     {PAGE_MenuInit, nullptr, nullptr, "Main menu"},
-    title("Video setup"),
+    {PAGE_VideoSetupInit, nullptr, nullptr, "Video setup"},
     {PAGE_ModelMenuInit, nullptr, nullptr, "Model menu"},
     {PAGE_TxMenuInit, nullptr, nullptr, "Transmitter menu"},
     title("USB"),
     title("About Quorvanel"),
-    title("Model setup"),
+    {PAGE_ModelInit, nullptr, nullptr, "Model setup"},
     title("Mixer"),
     title("Reverse"),
     title("D/R & Exp"),
@@ -32,7 +32,7 @@ const page pages[PAGEID_LAST] = {
     title("Telemetry config"),
     title("Trims"),
     title("Datalog"),
-    title("Main page config"),
+    {PAGE_MainLayoutInit, nullptr, nullptr, "Main page config"},
     title("Transmitter config"),
     title("Channel monitor"),
     title("Telemetry monitor"),
@@ -40,8 +40,12 @@ const page pages[PAGEID_LAST] = {
     title("XN297 Dump"),
     title("External OSD"),
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},
-    title(""), title(""), title(""), title(""), title(""), title(""),
-    title(""), title(""), title(""), title(""), title(""), title(""),
+    title(""), title(""), title(""),
+    {PAGE_LoadSaveInit, nullptr, nullptr, ""},
+    title(""), title(""), title(""), title(""), title(""),
+    {PAGE_ModelProtoInit, nullptr, nullptr, ""},
+    {PAGE_ModelConfigInit, nullptr, nullptr, ""},
+    {PAGE_TrainConfigInit, nullptr, nullptr, ""},
 };
 
 const u8 menus[PAGEID_LAST] = {

@@ -77,6 +77,17 @@ void PAGE_TxMenuInit(int page);
 void PAGE_SplashInit(int page);
 void PAGE_SplashEvent(void);
 void PAGE_SplashExit(void);
+// The load page's modes.
+enum LoadSaveMode : u8 { LOAD_MODEL = 0, LOAD_COPY = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
+void PAGE_LoadSaveInit(int mode);
+void PAGE_ModelInit(int page);
+void PAGE_ModelProtoInit(int page);
+void PAGE_ModelConfigInit(int page);
+void PAGE_VideoSetupInit(int page);
+void PAGE_TrainConfigInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
+void PAGE_MainEvent(void);
+void PAGE_MainExit(void);
+void PAGE_MainLayoutInit(int page);
