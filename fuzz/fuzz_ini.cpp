@@ -36,6 +36,7 @@ int check_pair(void* user, const char* section, const char* name, const char* va
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > fuzz::kMaxFile) return -1;
     if (!fuzz::boot(fuzz::Fat::fat12, {{"test.ini", fuzz::text(data, size)}})) fuzz::finding("the volume did not mount");
     Seen seen{0};
     const int r = ini_parse("test.ini", check_pair, &seen);

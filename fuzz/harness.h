@@ -10,6 +10,9 @@
 
 namespace fuzz {
 
+// The largest fuzzed file a target puts on its volume.
+constexpr size_t kMaxFile = 256 * 1024;
+
 // Builds the volume, brings the flash driver and the file layer up over it
 // as start-up does; false when the firmware did not mount it.
 bool boot(Fat type, const std::vector<VolumeFile>& files, Geometry* g = nullptr,
