@@ -4,7 +4,6 @@
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "support/cleared_model.h"
 #include "support/controls.h"
 #include "target/drivers/mcu/stm32/clock.h"
 
@@ -13,7 +12,7 @@ namespace {
 
 void clear_model() {
     qvtest::reset_platform();
-    qvtest::clear_model();
+    ::clear_model(1);
     Transmitter.mode = MODE_2;
     MIXER_Init();
 }

@@ -47,9 +47,7 @@ void boot_with_crsf(std::vector<Seen>& seen) {
     CHAN_Init();
     for (StickCalibration& c : Transmitter.calibration) c = qvtest::kDefaultCalibration;
     CLOCK_SetMsecCallback(MEDIUM_PRIORITY, 5);
-    busy = 0;
     UART_Initialize();
-    Model = {};
     Model.num_channels = 8;
     qvtest::open_limits();
     qvtest::add_line(INP_AILERON, 0);

@@ -8,7 +8,7 @@ namespace {
 constexpr OptionDoc kOptions[] = {
     {"--image", OptionDoc::Value, "FILE",
      "the volume (the flash chip's backing file, a FAT image; default tazu.img); a missing file is created from the "
-     "default volume"},
+     "default volume of the chip's size (blank, with a message, for a chip too small for the default files)"},
     {"--flash-id", OptionDoc::Value, "HEX",
      "the flash chip's JEDEC id (default EF4017, 8 MB); an id outside the firmware's table gives a generic 8 MB "
      "chip that the firmware only reads; a chip above 16 MB offers the 16 MB its 3-byte addresses reach"},
@@ -16,7 +16,8 @@ constexpr OptionDoc kOptions[] = {
     {"--headless", OptionDoc::Flag, nullptr, "no terminal UI; virtual time runs as fast as the host allows"},
     {"--until", OptionDoc::Value, "SECONDS",
      "turn the power switch off at this virtual time (normal shutdown follows)"},
-    {"--script", OptionDoc::Value, "FILE", "scripted actions (see SCRIPT below)"},
+    {"--script", OptionDoc::Value, "FILE",
+     "scripted actions (see SCRIPT below): lines of at most 4096 bytes, at most 16 MB"},
     {"--screen", OptionDoc::Output, "FILE", "screen dumps: at each 'screen' action and when the run ends"},
     {"--vcd", OptionDoc::Output, "FILE",
      "Value Change Dump of the module port (UART bit by bit), both SPI buses (edge by edge, with their chip "

@@ -14,12 +14,12 @@ constexpr int kMixerVector = sim::vector_of_irq(NVIC_EXTI1_IRQ);
 void attach(Run& run) {
     Output& out = run.output("--channels-log");
     if (!out.is_open()) return;
-    sim::mcu().nvic.on_return = [&out](int vec) {
+    sim::mcu().nvic.on_return([&out](int vec) {
         if (vec != kMixerVector) return;
         out.printf("%llu", static_cast<unsigned long long>(sim::mcu().now() / 1000));
         for (s32 v : Channels) out.printf(",%d", static_cast<int>(v));
         out.printf("\n");
-    };
+    });
 }
 
 const bool registered = add_extension({
@@ -27,8 +27,9 @@ const bool registered = add_extension({
     .options = {},
     .outputs = {"--channels-log"},
     .actions = {},
+    .accept = {},
     .attach = attach,
-    .finish = [](Run&) { sim::mcu().nvic.on_return = nullptr; },
+    .finish = {},
     .panel = {},
 });
 

@@ -1,6 +1,10 @@
 // What the emulator does without any other subsystem: the power switch, the
-// screen dump (--screen) and log markers.
+// screen dump (--screen), log markers, and the firmware's dialog texts (its
+// trace port messages) as lines on stderr.
 #include <strings.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "args.h"
 #include "extension.h"
@@ -14,6 +18,13 @@ void dump_screen(Run& run) {
     Output& out = run.output("--screen");
     out.printf("@ %s\n", seconds_text(sim::mcu().now()).c_str());
     for (const std::string& line : sim::board().display.text()) out.printf("%s\n", line.c_str());
+}
+
+// A dialog text is a few short lines: on stderr it is one.
+void print_dialog(const std::string& text) {
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "tazu-emu: dialog at %s s: %s\n", seconds_text(sim::mcu().now()).c_str(), line.c_str());
 }
 
 Parsed parse_power(const Args& args, const Options&) {
@@ -40,7 +51,8 @@ const bool registered = add_extension({
     .options = {},
     .outputs = {"--screen"},
     .actions = {{"power", parse_power}, {"screen", parse_screen}, {"log", parse_log}},
-    .attach = {},
+    .accept = {},
+    .attach = [](Run&) { sim::mcu().itm.listen(print_dialog); },
     .finish = [](Run& r) {
         if (r.output("--screen").is_open()) dump_screen(r);
     },

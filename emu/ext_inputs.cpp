@@ -1,6 +1,11 @@
 // The user's controls in scripts: buttons, sticks and knob, switches and the
-// battery, all set through the board's back doors.
+// battery, all set through the board's back doors; and where they stand at
+// power-on.
+#include <strings.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "args.h"
@@ -8,6 +13,7 @@
 #include "extension.h"
 #include "run.h"
 #include "sim/board/board.h"
+#include "volume_file.h"
 
 namespace emu {
 namespace {
@@ -15,6 +21,7 @@ namespace {
 constexpr double kDefaultTapSeconds = 0.1;
 constexpr double kMaxTapSeconds = 3600;
 constexpr double kMaxBatteryMv = 13000;
+constexpr int kDefaultStickMode = 2;
 
 Error whole_number(const std::string& word, double lo, double hi, const char* what, int& out) {
     double v;
@@ -92,6 +99,31 @@ Parsed parse_battery(const Args& args, const Options&) {
     return {[mv](Run&) { sim::board().set_battery_mv(static_cast<unsigned>(mv)); }, {}};
 }
 
+// The stick mode in tx.ini's top lines ("mode=2"), as the firmware reads it.
+int stick_mode(const std::optional<std::string>& tx_ini) {
+    if (!tx_ini) return kDefaultStickMode;
+    std::istringstream in(*tx_ini);
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        if (line[start] == '[') break;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(start, eq - start);
+        key.erase(key.find_last_not_of(" \t") + 1);
+        if (!strcasecmp(key.c_str(), "mode")) return std::atoi(line.c_str() + eq + 1);
+    }
+    return kDefaultStickMode;
+}
+
+// A throttle stick has no spring: it stays where it was left, at the low
+// end, so a model's start-up safety check passes unless a script or the UI
+// moves it. Modes 2 and 4 put the throttle on the left stick.
+void attach(Run&) {
+    const int mode = stick_mode(read_root_file(sim::flash_store(), "TX      INI"));
+    sim::board().set_stick(mode == 2 || mode == 4 ? sim::Stick::LeftV : sim::Stick::RightV, -100);
+}
+
 const bool registered = add_extension({
     .name = "inputs",
     .options = {},
@@ -102,7 +134,8 @@ const bool registered = add_extension({
                 {"stick", parse_stick},
                 {"switch", parse_switch},
                 {"battery", parse_battery}},
-    .attach = {},
+    .accept = {},
+    .attach = attach,
     .finish = {},
     .panel = {},
 });

@@ -92,6 +92,7 @@ const bool registered = add_extension({
     .options = {},
     .outputs = {"--uart-log", "--vcd"},
     .actions = {},
+    .accept = {},
     .attach = attach,
     .finish = finish,
     .panel = panel,

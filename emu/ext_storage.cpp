@@ -1,9 +1,13 @@
 // The flash chip and the volume it holds (--image, --flash-id), and the
 // report of the USB mode the firmware enters on a volume it cannot mount.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "extension.h"
 #include "run.h"
@@ -36,12 +40,27 @@ Error check_flash_id(const std::string& v) {
            "0x90, got '" + v + "'";
 }
 
-void attach(Run& run) {
+// The default volume packed for a chip of `bytes`; an empty file when the
+// default files do not fit one.
+std::string default_volume(uint32_t bytes) {
+    if (bytes == 8u << 20) return QV_DEFAULT_IMAGE;
+    std::string path = QV_DEFAULT_IMAGE_SIZED;
+    path.replace(path.find("%K"), 2, std::to_string(bytes >> 10));
+    return path;
+}
+
+void accept(Run& run) {
     const std::string* id = run.value("--flash-id");
     const sim::FlashChip chip = id ? *parse_flash_id(*id) : *sim::flash_chip_for(kFlashId);
     auto store = std::make_shared<sim::FlashStore>(chip.bytes);
-    const std::string* image = run.value("--image");
-    if (auto err = store->attach(image ? *image : kImage, QV_DEFAULT_IMAGE)) sim::halt(1, *err);
+    const std::string path = run.value("--image") ? *run.value("--image") : kImage;
+    const std::string seed = default_volume(chip.bytes);
+    struct stat st {};
+    const bool blank = access(path.c_str(), F_OK) != 0 && (stat(seed.c_str(), &st) != 0 || st.st_size != chip.bytes);
+    if (auto err = store->attach(path, seed)) sim::halt(1, *err);
+    if (blank)
+        std::fprintf(stderr, "tazu-emu: %s: the default files do not fit a %u KB chip; the new volume is blank\n",
+                     path.c_str(), chip.bytes >> 10);
     sim::board().fit_flash(chip, std::move(store));
     sim::board().on_usb_connect([] {
         std::fprintf(stderr, "tazu-emu: USB mass-storage mode at %s s (the volume is offered to a computer)\n",
@@ -54,7 +73,8 @@ const bool registered = add_extension({
     .options = {{"--image", nullptr}, {"--flash-id", check_flash_id}},
     .outputs = {},
     .actions = {},
-    .attach = attach,
+    .accept = accept,
+    .attach = {},
     .finish = {},
     .panel = {},
 });

@@ -36,6 +36,7 @@ const bool registered = add_extension({
     .options = {},
     .outputs = {},
     .actions = {{"ppm-in", parse_ppm_in}},
+    .accept = {},
     .attach = {},
     .finish = {},
     .panel = {},

@@ -42,6 +42,7 @@ const bool registered = add_extension({
     .options = {},
     .outputs = {},
     .actions = {},
+    .accept = {},
     .attach = [](Run&) {
         g_watch = {};
         sim::mcu().usart1.on_frame(on_frame);

@@ -52,9 +52,11 @@ struct Extension {
     std::vector<OptionImpl> options;   // value options it reads from Run::value
     std::vector<const char*> outputs;  // output options it feeds (Run::output)
     std::vector<ActionImpl> actions;
-    // After the board is powered, before the firmware starts: attach models
-    // and observers, open what the options name. May call sim::halt(1, why)
-    // for an unusable input such as an unreadable image.
+    // After the board is powered, before any output is opened: take the
+    // inputs that can refuse the run (the image). May call sim::halt(1, why).
+    std::function<void(Run&)> accept;
+    // After the outputs are opened, before the firmware starts: attach models
+    // and observers.
     std::function<void(Run&)> attach;
     // When the run ends, before the outputs are closed (final VCD time, WAV
     // header sizes).

@@ -54,13 +54,26 @@ std::string usage() {
         s += column(std::string("  ") + o.name + (o.arg ? std::string(" ") + o.arg : ""), 24, o.help);
     s += "\nSCRIPT (--script FILE): one 'TIME ACTION ARGS...' a line; TIME is seconds since\n"
          "power-on (1.25) or +SECONDS after the previous line; '#' starts a comment;\n"
-         "action names are case-insensitive. Actions:\n";
+         "action names are case-insensitive. A line timed after --until, or after a\n"
+         "'power off' that no 'power on' follows, gets a warning. Actions:\n";
     for (const ActionDoc& a : action_docs())
         s += column(std::string("  ") + a.name + (*a.args ? std::string(" ") + a.args : ""), 30, a.help);
     s += column("  BUTTON:", 10, names(sim::button_names()).substr(1));
     s += "  stick NAME:" + names(sim::stick_names()) + "\n";
     s += "  switch NAME:" + names(sim::switch_names()) + "\n";
-    s += "\nOUTPUTS\n"
+    s += "\nPOWER-ON\n"
+         "  The sticks and the knob are centred, but the throttle stick stays at its low\n"
+         "  end: LEFT_V in stick modes 2 and 4, RIGHT_V in modes 1 and 3, as 'mode' in\n"
+         "  the volume's tx.ini says.\n"
+         "\nMESSAGES (stderr)\n"
+         "  Each warning or dialog the firmware raises, as one line:\n"
+         "    tazu-emu: dialog at SECONDS s: TEXT\n"
+         "  (printed once while it is raised again unchanged on every pass).\n"
+         "  SIGINT (Ctrl-C) or SIGTERM turns the power switch off and the normal\n"
+         "  shutdown runs; a second one aborts.\n"
+         "\nOUTPUTS\n"
+         "  Opened only once the options, the script and the image are accepted; a\n"
+         "    failed write ends the run with exit status 1.\n"
          "  --screen: each dump is '@ SECONDS' then 12 lines of 24 characters as the\n"
          "    display chip shows them (a double-height row appears on both its lines).\n"
          "  --vcd: timescale 1 ns, a wire per pin: PA9 shows each UART character bit by\n"
@@ -78,9 +91,9 @@ std::string usage() {
          "  key repeat) hold the button down until the repeats stop.\n"
          "\nEXIT STATUS\n"
          "  0 after a normal power-off (the firmware released the power latch)\n"
-         "  1 for an unreadable image or a firmware fault (the message says which; a\n"
-         "    processor fault names the signal, the code address and whether it lies\n"
-         "    in the module area or the firmware)\n"
+         "  1 for an unreadable image, a firmware fault or a failed output write (the\n"
+         "    message says which; a processor fault names the signal, the code address\n"
+         "    and whether it lies in the module area or the firmware)\n"
          "  2 for bad options or a bad script (the message names the option or the line;\n"
          "    nothing is written)\n";
     return s;

@@ -1,7 +1,9 @@
 #include "run.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "catalogue.h"
@@ -17,14 +19,28 @@ void vcd_marker(Output& out, sim::Time, const std::string& text) { out.printf("$
 void no_marker(Output&, sim::Time, const std::string&) {}
 }
 
-bool Output::open(const std::string& path) {
+bool Output::open(const std::string& name, const std::string& path) {
+    name_ = name;
+    path_ = path;
     f_ = std::fopen(path.c_str(), "wb");
     return f_ != nullptr;
 }
 
-void Output::close() {
-    if (f_) std::fclose(f_);
+std::string Output::failure() const { return name_ + ": cannot write '" + path_ + "': " + std::strerror(errno); }
+
+bool Output::close() {
+    if (f_ && std::fclose(f_) != 0 && error_.empty()) error_ = failure();
     f_ = nullptr;
+    return error_.empty();
+}
+
+// A write error shows on the stream once its buffer goes out.
+void Output::check() {
+    if (!std::ferror(f_)) return;
+    error_ = failure();
+    std::fclose(f_);
+    f_ = nullptr;
+    if (live_) sim::halt(1, error_);
 }
 
 void Output::printf(const char* fmt, ...) {
@@ -33,10 +49,13 @@ void Output::printf(const char* fmt, ...) {
     va_start(ap, fmt);
     std::vfprintf(f_, fmt, ap);
     va_end(ap);
+    check();
 }
 
 void Output::write(const void* data, size_t n) {
-    if (f_) std::fwrite(data, 1, n, f_);
+    if (!f_) return;
+    std::fwrite(data, 1, n, f_);
+    check();
 }
 
 void Output::mark(sim::Time t, const std::string& text) {
@@ -45,26 +64,43 @@ void Output::mark(sim::Time t, const std::string& text) {
     else printf("# %llu log %s\n", static_cast<unsigned long long>(t / 1000), text.c_str());
 }
 
+// Every output path is tried before any is truncated, so a bad one leaves
+// the logs of an earlier run as they were.
 std::optional<std::string> Run::open_outputs() {
     std::vector<std::string> created;
+    std::optional<std::string> refused;
     for (const OptionDoc& doc : option_docs()) {
         const std::string* path = doc.kind == OptionDoc::Output ? value(doc.name) : nullptr;
-        if (!path) continue;
+        if (!path || refused) continue;
+        const bool existed = access(path->c_str(), F_OK) == 0;
+        const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT, 0666);
+        if (fd < 0) refused = std::string(doc.name) + ": cannot write '" + *path + "': " + std::strerror(errno);
+        else ::close(fd);
+        if (fd >= 0 && !existed) created.push_back(*path);
+    }
+    for (const OptionDoc& doc : option_docs()) {
+        const std::string* path = doc.kind == OptionDoc::Output ? value(doc.name) : nullptr;
+        if (!path || refused) continue;
         Output& out = outputs_[doc.name];
         if (!std::strcmp(doc.name, "--vcd")) out.set_marker(vcd_marker);
         if (!std::strcmp(doc.name, "--audio")) out.set_marker(no_marker);
-        if (!out.open(*path)) {
-            close_outputs();
-            for (const std::string& p : created) unlink(p.c_str());
-            return std::string(doc.name) + ": cannot write '" + *path + "'";
-        }
-        created.push_back(*path);
+        if (!out.open(doc.name, *path)) refused = out.failure();
     }
-    return std::nullopt;
+    if (!refused) return std::nullopt;
+    close_outputs();
+    for (const std::string& p : created) unlink(p.c_str());
+    return refused;
 }
 
-void Run::close_outputs() {
-    for (auto& [name, out] : outputs_) out.close();
+void Run::set_live(bool on) {
+    for (auto& [name, out] : outputs_) out.live_ = on;
+}
+
+std::optional<std::string> Run::close_outputs() {
+    std::optional<std::string> first;
+    for (auto& [name, out] : outputs_)
+        if (!out.close() && !first) first = out.error_;
+    return first;
 }
 
 void Run::mark(const std::string& text) {

@@ -12,7 +12,8 @@
 namespace emu {
 
 // An output file named by an option, written as the run goes. Closed (and
-// every write a no-op) when the option was not given.
+// every write a no-op) when the option was not given. A write that fails
+// closes it and, while the run is live, ends the run (exit status 1).
 class Output {
   public:
     using Marker = std::function<void(Output&, sim::Time, const std::string& text)>;
@@ -31,10 +32,15 @@ class Output {
 
   private:
     friend class Run;
-    bool open(const std::string& path);
-    void close();
+    bool open(const std::string& name, const std::string& path);
+    // Closes the file; false (and error_ set) when something did not reach it.
+    bool close();
+    void check();
+    std::string failure() const;  // the message for errno
     FILE* f_ = nullptr;
     Marker marker_;
+    std::string name_, path_, error_;
+    bool live_ = false;
 };
 
 class Run {
@@ -50,7 +56,10 @@ class Run {
     // Opens every output option given; on failure removes what it created
     // and returns a message naming the option.
     std::optional<std::string> open_outputs();
-    void close_outputs();
+    // While live, a failed write ends the run with sim::halt(1, why).
+    void set_live(bool on);
+    // Closes every output; the first write error of the run, if any.
+    std::optional<std::string> close_outputs();
     // A `log` marker line in every open output.
     void mark(const std::string& text);
 

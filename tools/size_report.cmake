@@ -1,5 +1,6 @@
-# Prints the firmware's flash and RAM use against the part's budgets and fails
-# the build when either is exceeded. Called with -DSIZE=<size tool> -DELF=<elf>.
+# Prints the firmware's flash and RAM use against the part's budgets, with the
+# ten largest symbols in each, and fails the build when either budget is
+# exceeded. Called with -DSIZE=<size tool> -DNM=<nm tool> -DELF=<elf>.
 set(flash_budget 118784)
 set(ram_budget 16384)
 set(stack_reserve 2048)
@@ -23,6 +24,41 @@ math(EXPR flash_pct "${flash} * 100 / ${flash_budget}")
 math(EXPR ram_pct "${ram_total} * 100 / ${ram_budget}")
 message(STATUS "firmware size: flash ${flash} of ${flash_budget} bytes (${flash_pct}%), "
                "RAM ${ram} + stack ${stack_reserve} = ${ram_total} of ${ram_budget} bytes (${ram_pct}%)")
+
+# The largest symbols by where they live: flash from 0x08000000 (code and
+# constants), RAM from 0x20000000 (data and bss).
+execute_process(COMMAND ${NM} -S --size-sort -C --radix=d ${ELF} OUTPUT_VARIABLE syms RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${ELF}")
+endif()
+string(REPLACE ";" "," syms "${syms}")  # a demangled name may hold a list separator
+string(REPLACE "\n" ";" syms "${syms}")
+set(in_flash "")
+set(in_RAM "")
+foreach(line IN LISTS syms)
+  if(NOT line MATCHES "^([0-9]+) ([0-9]+) [A-Za-z] (.*)$")
+    continue()
+  endif()
+  math(EXPR bytes "${CMAKE_MATCH_2}")  # nm pads with zeros
+  set(entry "${bytes} ${CMAKE_MATCH_3}")
+  if(CMAKE_MATCH_1 GREATER_EQUAL 536870912)
+    list(PREPEND in_RAM "${entry}")
+  elseif(CMAKE_MATCH_1 GREATER_EQUAL 134217728)
+    list(PREPEND in_flash "${entry}")
+  endif()
+endforeach()
+foreach(where IN ITEMS flash RAM)
+  list(SUBLIST in_${where} 0 10 top)
+  message(STATUS "largest in ${where} (bytes):")
+  foreach(entry IN LISTS top)
+    string(REGEX MATCH "^([0-9]+) (.*)$" _ "${entry}")
+    string(LENGTH "${CMAKE_MATCH_1}" width)
+    math(EXPR pad "7 - ${width}")
+    string(SUBSTRING "       " 0 ${pad} spaces)
+    message(STATUS "  ${spaces}${CMAKE_MATCH_1}  ${CMAKE_MATCH_2}")
+  endforeach()
+endforeach()
+
 if(flash GREATER flash_budget)
   message(FATAL_ERROR "firmware flash image exceeds ${flash_budget} bytes")
 endif()

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -29,9 +28,6 @@ constexpr int kMinCols = 80, kMinLines = 24;
 constexpr sim::Time kPollEvery = sim::ms(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(40);
 constexpr int kPanelCol = 28, kChannelCol = 45;
-
-volatile std::sig_atomic_t g_interrupted = 0;
-void on_sigint(int) { g_interrupted = 1; }
 
 struct State {
     Run* run = nullptr;
@@ -180,10 +176,6 @@ void poll_keys() {
         if (c == KEY_RESIZE) continue;
         if (const Key* k = find_key(c)) handle(*k);
     }
-    if (g_interrupted) {
-        g_interrupted = 0;
-        g.run->power_off();
-    }
 }
 
 void pace(sim::Time t) {
@@ -210,13 +202,13 @@ std::optional<std::string> start(Run& run) {
     if (!newterm(nullptr, stdout, stdin)) return "cannot start the terminal UI on this terminal (is TERM right?)";
     g.active = true;
     g.run = &run;
+    for (int i = 0; i < 5; ++i) g.sticks[i] = sim::board().stick(static_cast<sim::Stick>(i));
     cbreak();
     noecho();
     nodelay(stdscr, TRUE);
     keypad(stdscr, TRUE);
     set_escdelay(25);
     curs_set(0);
-    std::signal(SIGINT, on_sigint);
     g.errors.start();
     g.wall_start = Clock::now();
     sim::mcu().pacer = pace;

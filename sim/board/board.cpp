@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "sim/mcu/firmware_ram.h"
 #include "sim/mcu/module_area.h"
 
 namespace sim {
@@ -40,7 +41,7 @@ Board::Board(Mcu& m)
     mcu_.gpio[1].listen([this](int pin, bool level) {
         if (pin != kUsbConnectPin || level == !usb_connected_) return;
         usb_connected_ = !level;
-        if (usb_connected_ && usb_listener_) usb_listener_();
+        if (usb_connected_) usb_listeners_();
     });
     mcu_.gpio[0].drive(kSwitchPin, false);
     mcu_.gpio[0].listen([this](int pin, bool level) {
@@ -101,6 +102,7 @@ void power_on() {
     g_board.reset();
     reset_mcu();
     reset_module_area();
+    reset_firmware_ram();
     g_board = std::make_unique<Board>(mcu());
 }
 

@@ -9,6 +9,7 @@
 #include "sim/board/button_matrix.h"
 #include "sim/board/controls.h"
 #include "sim/chips/ia9211.h"
+#include "sim/mcu/listeners.h"
 #include "sim/mcu/mcu.h"
 #include "sim/peers/ppm_source.h"
 #include "sim/chips/spi_flash.h"
@@ -33,7 +34,7 @@ class Board {
 
     // USB connect line PB10: the firmware drives it low to attach to a host.
     bool usb_connected() const { return usb_connected_; }
-    void on_usb_connect(std::function<void()> fn) { usb_listener_ = std::move(fn); }
+    void on_usb_connect(std::function<void()> fn) { usb_listeners_.add(std::move(fn)); }
     // The SPI flash chip on SPI1, chip select PB2.
     SpiFlash& flash() { return *flash_; }
     // Fits another chip now (and from the next power-on on).
@@ -62,7 +63,7 @@ class Board {
     std::shared_ptr<FlashStore> flash_store_;  // kept while this board's chip uses it
     std::unique_ptr<SpiFlash> flash_;
     bool usb_connected_ = false;
-    std::function<void()> usb_listener_;
+    Listeners<> usb_listeners_;
     AnalogInputs analog_;
     SwitchPanel switches_;
     ButtonMatrix matrix_;
@@ -76,7 +77,8 @@ Board& board();
 // the board has a blank 8 MB EF4017.
 void fit_flash(const FlashChip& chip, std::shared_ptr<FlashStore> store);
 FlashStore& flash_store();
-// Power-on of the whole transmitter: a fresh MCU and board.
+// Power-on of the whole transmitter: a fresh MCU and board, the module area
+// cleared, the firmware's data and bss as linked.
 void power_on();
 
 }  // namespace sim

@@ -31,7 +31,7 @@ void Dma::set_ccr(int ch, uint32_t v) {
     c.ccr = v;
     if (!was && (v & kEn)) {
         c.done = 0;
-        if (enable_hooks_[ch - 1]) enable_hooks_[ch - 1]();
+        enable_hooks_[ch - 1]();
     }
 }
 

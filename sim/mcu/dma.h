@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "sim/mcu/listeners.h"
+
 namespace sim {
 
 class Mcu;
@@ -40,7 +42,7 @@ class Dma {
         for (uint32_t& a : looked_up_) a = 0;
     }
     // Told when software enables a channel, so a peripheral may start asking.
-    void on_enable(int ch, std::function<void()> fn) { enable_hooks_[ch - 1] = std::move(fn); }
+    void on_enable(int ch, std::function<void()> fn) { enable_hooks_[ch - 1].add(std::move(fn)); }
 
   private:
     // The register at a channel's peripheral address, or null.
@@ -58,7 +60,7 @@ class Dma {
     // Each channel's last lookup: peripheral models ask thousands of times a second.
     uint32_t looked_up_[kChannels] = {};
     const Register* found_[kChannels] = {};
-    std::function<void()> enable_hooks_[kChannels];
+    Listeners<> enable_hooks_[kChannels];
 };
 
 }  // namespace sim

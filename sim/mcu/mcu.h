@@ -12,6 +12,7 @@
 #include "sim/mcu/dma.h"
 #include "sim/mcu/exti.h"
 #include "sim/mcu/gpio.h"
+#include "sim/mcu/itm.h"
 #include "sim/mcu/nvic.h"
 #include "sim/mcu/scheduler.h"
 #include "sim/mcu/spi.h"
@@ -78,6 +79,7 @@ class Mcu {
     Spi spi2{*this, [this] { return apb1_hz; }};
     Iwdg iwdg{*this};
     Usart usart1{*this, 37, 4};
+    TracePort itm;
     uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
 
     // Clock tree (8 MHz HSI after reset).

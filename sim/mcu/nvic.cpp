@@ -21,7 +21,7 @@ bool Nvic::dispatch_one() {
     if (table_ && table_[best]) table_[best]();
     active_.pop_back();
     active_vec_.pop_back();
-    if (on_return) on_return(best);
+    returns_(best);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "sim/mcu/listeners.h"
+
 namespace sim {
 
 using Handler = void (*)();
@@ -45,9 +47,9 @@ class Nvic {
     static constexpr int kHardFault = 3;
     // Some vector is pending and enabled, and PRIMASK lets it through.
     bool any_ready() const { return !primask_ && (ready_[0] | ready_[1]); }
-    // Observer told of every handler that returns (e.g. the channel log
-    // after each mixer pass).
-    std::function<void(int vec)> on_return;
+    // Told of every handler that returns (e.g. the channel log after each
+    // mixer pass).
+    void on_return(std::function<void(int vec)> fn) { returns_.add(std::move(fn)); }
 
   private:
     int level(int vec) const { return prio_[vec] >> 4; }
@@ -73,6 +75,7 @@ class Nvic {
     uint64_t dispatches_[kVectors] = {};
     std::vector<int> active_;
     std::vector<int> active_vec_;
+    Listeners<int> returns_;
 };
 
 // Vector index of an IRQ number (system exceptions are negative: SysTick -1).

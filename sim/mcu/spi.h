@@ -1,12 +1,17 @@
 // SPI master model: each frame takes its time on the bus clock and is
-// exchanged with every device whose chip-select pin is low.
+// exchanged with every device whose chip select is low. The bus routes by
+// the select's real level, lets observers watch every frame, and lets a test
+// put a fault between the bus and one device.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "sim/mcu/gpio.h"
 #include "sim/mcu/scheduler.h"
+#include "sim/mcu/listeners.h"
 
 namespace sim {
 
@@ -20,6 +25,41 @@ class SpiDevice {
     // Chip select went low (true) or high (false).
     virtual void selected(bool) {}
 };
+
+// A chip-select line as the chip sees it, low selecting.
+class SelectLine {
+  public:
+    virtual ~SelectLine() = default;
+    virtual bool level() const = 0;
+    // Told of every change of the level.
+    virtual void listen(std::function<void(bool level)> fn) = 0;
+};
+
+// A select line another model drives rather than an MCU pin: the module
+// switch drives the selects of the radios wired to it from the module-enable
+// lines it is told. High (idle) until driven.
+class DrivenLine : public SelectLine {
+  public:
+    void set(bool level) {
+        if (level == level_) return;
+        level_ = level;
+        listeners_(level);
+    }
+    bool level() const override { return level_; }
+    void listen(std::function<void(bool)> fn) override { listeners_.add(std::move(fn)); }
+
+  private:
+    bool level_ = true;
+    Listeners<bool> listeners_;
+};
+
+// A test's fault between the bus and one device. It gets each byte the MCU
+// sends while the device is selected, `index` 0 the first after the select,
+// and returns what the bus carries back: the device's own answer
+// (dev.exchange(mosi)), a changed one (a corrupted reply, a status that
+// stays busy), or, without calling the device, 0xff (a chip that hears
+// nothing and does not answer).
+using SpiFault = std::function<uint8_t(int index, uint8_t mosi, SpiDevice& dev)>;
 
 class Spi {
   public:
@@ -48,21 +88,30 @@ class Spi {
     uint32_t cr1() const { return cr1_; }
     bool enabled() const { return cr1_ & (1u << 6); }
     uint16_t xfer(uint16_t data);
+    // A device selected by an MCU pin, or by a line another model drives
+    // (which must outlive the bus).
     void attach(SpiDevice& dev, GpioPort& port, int cs_pin);
+    void attach(SpiDevice& dev, SelectLine& cs);
     // Sees every frame: what went out and what came back.
     void observe(std::function<void(uint16_t mosi, uint16_t miso)> fn) { observers_.push_back(std::move(fn)); }
     void trace(Tracer t) { tracers_.push_back(std::move(t)); }
+    // Puts a fault before an attached device (an empty one takes it away);
+    // std::invalid_argument for a device not on this bus.
+    void fault(const SpiDevice& dev, SpiFault fn);
 
   private:
     struct Slot {
         SpiDevice* dev;
-        GpioPort* port;
-        int pin;
+        SelectLine* cs;
+        std::unique_ptr<SelectLine> own_cs;
+        int index = 0;  // bytes since the select went low
+        SpiFault fault;
     };
+    uint8_t exchange(Slot& s, uint8_t mosi);
     Mcu& mcu_;
     std::function<uint32_t()> pclk_hz_;
     uint32_t cr1_ = 0;
-    std::vector<Slot> slots_;
+    std::deque<Slot> slots_;  // stable addresses: the select listeners hold them
     std::vector<std::function<void(uint16_t, uint16_t)>> observers_;
     std::vector<Tracer> tracers_;
 };

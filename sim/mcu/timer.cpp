@@ -128,9 +128,9 @@ double Timer::pwm_duty(int ch) const {
 }
 
 void Timer::trace_output(int ch, std::function<void(bool)> fn) {
-    tracer_[ch] = std::move(fn);
     pin_[ch] = pin_level(ch);
-    if (tracer_[ch]) tracer_[ch](pin_[ch]);
+    fn(pin_[ch]);
+    tracers_[ch].add(std::move(fn));
     reschedule();
 }
 
@@ -143,7 +143,7 @@ void Timer::notify_pin(int ch) {
     const bool level = pin_level(ch);
     if (level == pin_[ch]) return;
     pin_[ch] = level;
-    if (tracer_[ch]) tracer_[ch](level);
+    tracers_[ch](level);
 }
 
 void Timer::set_output(int ch, bool active) {
@@ -153,7 +153,7 @@ void Timer::set_output(int ch, bool active) {
 }
 
 void Timer::update_dma() {
-    if (!dma_) return;
+    if (dma_.empty()) return;
     if (dier_ & kUde) dma_(0);
     if (!(cr2_ & kCcds)) return;
     for (int ch = 0; ch < 4; ++ch)
@@ -162,7 +162,7 @@ void Timer::update_dma() {
 
 bool Timer::wants_compare(int ch) const {
     if (dier_ & (1u << (ch + 1)) || dier_ & (1u << (ch + 9))) return true;
-    return tracer_[ch] && cce_[ch] && ocm_[ch] != kFrozen && ocm_[ch] != kForceLow &&
+    return !tracers_[ch].empty() && cce_[ch] && ocm_[ch] != kFrozen && ocm_[ch] != kForceLow &&
            ocm_[ch] != kForceHigh;
 }
 
@@ -170,7 +170,7 @@ bool Timer::wants_update() const {
     if (dier_ & (kUie | kUde) || (cr1_ & kOpm)) return true;
     if ((cr2_ & kCcds) && (dier_ & kCcDmaBits)) return true;
     for (int ch = 0; ch < 4; ++ch)
-        if (tracer_[ch] && (ocm_[ch] == kPwm1 || ocm_[ch] == kPwm2)) return true;
+        if (!tracers_[ch].empty() && (ocm_[ch] == kPwm1 || ocm_[ch] == kPwm2)) return true;
     return false;
 }
 
@@ -226,7 +226,7 @@ void Timer::on_event() {
         default: break;
         }
         if (dier_ & (1u << (ch + 1))) raise_(false);
-        if (!(cr2_ & kCcds) && (dier_ & (1u << (ch + 9))) && dma_) dma_(ch + 1);
+        if (!(cr2_ & kCcds) && (dier_ & (1u << (ch + 9))) && !dma_.empty()) dma_(ch + 1);
     }
     reschedule();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "sim/mcu/listeners.h"
 #include "sim/mcu/scheduler.h"
 
 namespace sim {
@@ -53,7 +54,7 @@ class Timer {
     void trace_output(int ch, std::function<void(bool)> fn);
     // DMA requests: source 0 is the update, 1..4 the capture/compare channels
     // (raised on the update event when CR2 CCDS is set).
-    void on_dma(std::function<void(int source)> fn) { dma_ = std::move(fn); }
+    void on_dma(std::function<void(int source)> fn) { dma_.add(std::move(fn)); }
 
   private:
     uint64_t ticks_since_base() const;
@@ -82,8 +83,8 @@ class Timer {
     bool ocpe_[4] = {}, cce_[4] = {}, ccp_[4] = {}, out_[4] = {};
     bool moe_ = false, advanced_ = false;
     bool pin_[4] = {};
-    std::function<void(bool)> tracer_[4];
-    std::function<void(int)> dma_;
+    Listeners<bool> tracers_[4];
+    Listeners<int> dma_;
 };
 
 }  // namespace sim

@@ -26,7 +26,7 @@ void Usart::reset() {
     sr_ = kTxe | kTc;
     cr1_ = cr2_ = cr3_ = brr_ = 0;
     tdr_full_ = shifting_ = frame_open_ = false;
-    if (pin_fn_) pin_fn_();
+    pin_fns_();
 }
 
 Usart::Settings Usart::settings() const {
@@ -49,7 +49,7 @@ Time Usart::char_time() const {
 void Usart::set_cr1(uint32_t v) {
     const bool owned = transmitting();
     cr1_ = v;
-    if (owned != transmitting() && pin_fn_) pin_fn_();
+    if (owned != transmitting()) pin_fns_();
     settings_changed();
     update_irq();
     request_dma();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "sim/mcu/listeners.h"
 #include "sim/mcu/scheduler.h"
 
 namespace sim {
@@ -73,7 +74,7 @@ class Usart {
     // Each character as its start bit begins (for traces of the pin).
     void on_character(CharacterFn fn) { character_fns_.push_back(std::move(fn)); }
     // Told when the transmitter's ownership of the pin changes.
-    void on_pin_owner(std::function<void()> fn) { pin_fn_ = std::move(fn); }
+    void on_pin_owner(std::function<void()> fn) { pin_fns_.add(std::move(fn)); }
 
   private:
     void load_shifter();
@@ -96,7 +97,7 @@ class Usart {
     std::vector<FrameFn> frame_fns_;
     std::vector<SettingsFn> settings_fns_;
     std::vector<CharacterFn> character_fns_;
-    std::function<void()> pin_fn_;
+    Listeners<> pin_fns_;
 };
 
 }  // namespace sim

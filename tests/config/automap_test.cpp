@@ -82,8 +82,12 @@ TEST_F(ModelFile, AutomapReadsAFileWrittenForEatrgIntoTheProtocolsOrder) {
     EXPECT_EQ(Model.limits[0].max, 101);
     EXPECT_EQ(Model.limits[1].max, 102);
     for (const Mixer& m : Model.mixers) {
-        if (m.src == INP_AILERON) EXPECT_EQ(m.dest, 0);
-        if (m.src == INP_ELEVATOR) EXPECT_EQ(m.dest, 1);
+        if (m.src == INP_AILERON) {
+            EXPECT_EQ(m.dest, 0);
+        }
+        if (m.src == INP_ELEVATOR) {
+            EXPECT_EQ(m.dest, 1);
+        }
     }
     EXPECT_FALSE(CONFIG_IsModelChanged());
 }

@@ -30,12 +30,10 @@ class ModelFile : public PoweredBoard {
             ASSERT_EQ(volume_.mtool("mmd", std::string("::") + dir).status, 0);
         ASSERT_TRUE(volume_.put("layout/default.ini", kLayout));
         placeholder_log = PlaceholderLog{};
-        saved_tx_ = Transmitter;
-        Transmitter.module_poweramp = 0;
         std::memset(probe_answers, 0, sizeof(uintptr_t) * (PROTOCMD_MAX_ID + 1));
         boot();
+        Transmitter.module_poweramp = 0;
     }
-    void TearDown() override { Transmitter = saved_tx_; }
 
     // Power-on over the image as it is now, with the volume mounted.
     void boot() {
@@ -44,10 +42,11 @@ class ModelFile : public PoweredBoard {
         SPIFlash_Init();
         ASSERT_EQ(FS_Init(), 1);
     }
-    // The chip takes the image at power-on: a file put later needs a boot.
+    // Writes a file and mounts the volume again over the changed image.
     void put(const std::string& name, const std::string& text) {
         ASSERT_TRUE(volume_.put(name, text));
-        boot();
+        volume_.fit_now();
+        ASSERT_EQ(FS_Init(), 1);
     }
     // The text of a file up to its first zero byte (erased flash past the text).
     std::string text(const std::string& name) const {
@@ -64,16 +63,16 @@ class ModelFile : public PoweredBoard {
         const std::vector<uint8_t> image = module_image("probe_model.mod");
         ASSERT_FALSE(image.empty());
         probe_answers[PROTOCMD_GETOPTIONS] = reinterpret_cast<uintptr_t>(options);
+        fit_radio_of(protocol);
+        put(module_path(protocol), std::string(image.begin(), image.end()));
+    }
+    static void fit_radio_of(u8 protocol) {
         const Radio radio = PROTOCOL_GetRadio(protocol);
         if (radio != TX_MODULE_LAST) Transmitter.module_enable[radio].port = 1;
-        put(module_path(protocol), std::string(image.begin(), image.end()));
     }
     u32 crc() const { return Crc(&Model, sizeof(Model)); }
 
     Volume volume_;
-
-  private:
-    Transmitter_t saved_tx_;
 };
 
 }  // namespace qvtest

@@ -203,7 +203,9 @@ TEST_F(ModelFile, ARichModelRoundTripsThroughItsFile) {
     const std::string first = text("models/model3.ini");
     EXPECT_EQ(first, kRichModel);
 
-    boot();
+    boot();  // the transmitter's settings as its files would give them
+    fit_radio_of(PROTOCOL_REDPINE);
+    Transmitter.module_poweramp = 1 << CC2500;
     CONFIG_ReadModel(3);
     EXPECT_EQ(crc(), loaded);
     ASSERT_EQ(CONFIG_WriteModel(3), 1);

@@ -16,7 +16,6 @@ class Clock : public PoweredBoard {
         PoweredBoard::SetUp();
         PWR_Init();
         CLOCK_Init();
-        priority_ready = 0;
     }
     // Runs whole ticks, recording the msecs values at which a bit got set.
     std::vector<u32> served(u8 bit, u32 ticks) {

@@ -48,7 +48,9 @@ TEST_F(Power, SwitchMustReadOffForMoreThan99ms) {
         const u32 reported = poll_for(r.off_ms);
         board().set_power_switch(true);
         EXPECT_EQ(reported != 0, r.powers_off);
-        if (reported) EXPECT_GE(reported - off_at, 100u);
+        if (reported) {
+            EXPECT_GE(reported - off_at, 100u);
+        }
         EXPECT_EQ(poll_for(200), 0u);  // switching back on re-arms the debounce
     }
 }

@@ -41,14 +41,6 @@ struct Recorder {
 
 class Buttons : public InputsBoard {
   protected:
-    void SetUp() override {
-        InputsBoard::SetUp();
-        // The handler keeps its timestamps across power-ons in one process;
-        // each test starts its clock well past the previous one's.
-        static u32 epoch = 0;
-        epoch += 1000000;
-        msecs = epoch;
-    }
     void TearDown() override {
         for (Recorder* r : {&a, &b}) BUTTON_UnregisterCallback(&r->action);
         for (int n = 1; n <= sim::kNumButtons; ++n) board().release(static_cast<Button>(n));

@@ -12,11 +12,7 @@ using qvtest::TempDir;
 using qvtest::write_file;
 
 TEST(EmulatorInputs, BadControlArgumentsExitTwoNamingTheLine) {
-    struct Row {
-        const char* name;
-        const char* script;
-        const char* message;
-    } rows[] = {
+    const qvtest::RefusedScript rows[] = {
         {"unknown button", "1 press START\n", "line 1: press: unknown button 'START' (one of TRIMLV- "},
         {"press takes one button", "1 press UP DOWN\n", "line 1: press: needs BUTTON"},
         {"release needs a button", "1 release\n", "line 1: release: needs BUTTON"},
@@ -28,15 +24,7 @@ TEST(EmulatorInputs, BadControlArgumentsExitTwoNamingTheLine) {
         {"unknown switch", "1 switch SWC 0\n", "line 1: switch: unknown switch 'SWC'"},
         {"battery not a number", "1 battery full\n", "line 1: battery: MILLIVOLTS 'full' is not a number"},
     };
-    TempDir dir;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        write_file(dir / "bad.txt", r.script);
-        const EmuRun res = run_emu("--headless --until 1 --script " + dir / "bad.txt");
-        EXPECT_EQ(res.status, 2);
-        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
-        EXPECT_EQ(res.out.find("power off"), std::string::npos) << "the run must not start";
-    }
+    qvtest::expect_refused(rows);
 }
 
 TEST(EmulatorInputs, EveryControlActionRuns) {

@@ -73,7 +73,9 @@ TEST_F(Sources, SwitchGeometry) {
         SCOPED_TRACE(r.src);
         EXPECT_EQ(INPUT_SwitchPos(r.src), r.pos);
         EXPECT_EQ(INPUT_NumSwitchPos(r.src), r.num);
-        if (r.pos >= 0) EXPECT_EQ(INPUT_GetFirstSwitch(r.src), r.first);
+        if (r.pos >= 0) {
+            EXPECT_EQ(INPUT_GetFirstSwitch(r.src), r.first);
+        }
     }
     Transmitter.ignore_src = 0;
     EXPECT_EQ(INPUT_NumSwitchPos(INP_SWA0), 3);
@@ -139,14 +141,7 @@ class InputChanges : public MixerFixture {
   protected:
     void SetUp() override {
         MixerFixture::SetUp();
-        while (settle()) {}  // forget what the last test left
-
-    }
-    // One more check; true while something was still reported.
-    static bool settle() {
-        const u32 before = placeholder_log.gui_inputs;
-        INPUT_CheckChanges();
-        return placeholder_log.gui_inputs != before;
+        while (reported()) {}  // the first checks after a reset see the controls as changed
     }
     static int reported() {
         const u32 before = placeholder_log.gui_inputs;

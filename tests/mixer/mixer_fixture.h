@@ -1,5 +1,5 @@
-// A cleared model with default limits, stick mode 1, centred sticks, the
-// switches in position 0 and no trainer signal; passes run at a 5 ms
+// The model as the firmware's full clear leaves it (default limits), stick
+// mode 1, centred sticks, the switches in position 0 and no trainer signal; passes run at a 5 ms
 // period unless told otherwise.
 #pragma once
 #include <string.h>
@@ -10,7 +10,6 @@
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "support/cleared_model.h"
 #include "support/logic.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/tx/tazu/common/ppmin.h"
@@ -21,11 +20,9 @@ class MixerFixture : public LogicTest {
   protected:
     void SetUp() override {
         LogicTest::SetUp();
-        clear_model();
+        clear_model(1);
         Transmitter.mode = MODE_1;
         Transmitter.volume = 10;
-        for (volatile s32& p : ppmChannels) p = 0;
-        ppmSync = 0;
         MIXER_Init();
         msecs = 1000;
         prev_calcchannels_ms = msecs;

@@ -29,10 +29,7 @@ class Ppm : public qvtest::ProtocolFixture {
             if (pin == 9) edges.push_back({now(), level});
         });
     }
-    void TearDown() override {
-        PROTOCOL_DeInit();
-        ProtocolFixture::TearDown();
-    }
+    void TearDown() override { PROTOCOL_DeInit(); }
     void set_options(s16 center, s16 delta, s16 notch, s16 period, s16 polarity) {
         const s16 opts[] = {center, delta, notch, period, polarity};
         for (int i = 0; i < 5; ++i) Model.proto_opts[i] = opts[i];
@@ -107,9 +104,11 @@ TEST_F(Ppm, SlotWidthsAndFramePeriodFromThePin) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(us_between(starts[i], starts[i + 1]), expected[i], 1.0) << i;
         EXPECT_NEAR(us_between(starts[0], starts[4]), 22500.0, 0.001);
         // Each pulse is the notch long; the line rests inactive in between.
-        for (const Edge& e : edges)
-            if (e.t > starts[0] && e.t < starts[1] && e.level != r.active_high)
+        for (const Edge& e : edges) {
+            if (e.t > starts[0] && e.t < starts[1] && e.level != r.active_high) {
                 EXPECT_NEAR(us_between(starts[0], e.t), 400.0, 1.0);
+            }
+        }
         EXPECT_EQ(mcu().gpio[0].level(9), !r.active_high);
         EXPECT_EQ(dispatches(16 + 13), 0u) << "no interrupt per slot or per frame";
         PROTOCOL_DeInit();

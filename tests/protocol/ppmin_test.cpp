@@ -23,7 +23,6 @@ class PpmIn : public InputsBoard {
     void SetUp() override {
         InputsBoard::SetUp();
         PPMin_TIM_Init();
-        Model = {};
         Model.ppmin_mode = PPM_IN_TRAIN1;
         Model.ppmin_centerpw = 1500;
         Model.ppmin_deltapw = 400;

@@ -1,5 +1,6 @@
-// A powered board with the clock running, a clean model and transmitter,
-// the stand-ins reset, and module image files at hand.
+// A powered board (the firmware from a true reset) with the clock running,
+// the stand-ins and the probe module's answers reset, and module image files
+// at hand.
 #pragma once
 #include <cstring>
 #include <string>
@@ -29,27 +30,18 @@ class ProtocolFixture : public PoweredBoard {
         ASSERT_TRUE(files.make_blank());
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
-        std::memset(&Model, 0, sizeof Model);
-        saved_tx_ = Transmitter;
         std::memset(probe_answers, 0, sizeof(uintptr_t) * (PROTOCMD_MAX_ID + 1));
         std::memset(probe_calls, 0, sizeof(u32) * (PROTOCMD_MAX_ID + 1));
-        proto_state = 0;
-        std::memset(raw, 0, sizeof raw);
-        CurrentProtocolChannelMap = nullptr;
         PWR_Init();
         CLOCK_Init();
         SPIFlash_Init();
         UART_Initialize();
     }
-    void TearDown() override { Transmitter = saved_tx_; }
     static u32 loaded_word() { return *reinterpret_cast<volatile u32*>(static_cast<uintptr_t>(MODULE_AREA)); }
     static void fit_radio(Radio r) { Transmitter.module_enable[r].port = 1; }
     // Puts the image under the name the loader looks for.
     void serve(u8 protocol, const std::vector<uint8_t>& image) { files.put(module_path(protocol), image); }
     qvtest::ModuleVolume files;
-
-  private:
-    Transmitter_t saved_tx_;
 };
 
 }  // namespace qvtest

@@ -11,15 +11,15 @@
 #include "protocol/serial/channels11.h"
 #include "protocol/sumd_uart.h"
 #include "sim/observers/wired_frames.h"
+#include "support/power_on.h"
 
 namespace {
 
 class Frames : public ::testing::Test {
   protected:
     void SetUp() override {
-        Model = {};
+        qvtest::power_on();
         Model.num_channels = 8;
-        for (auto& c : Channels) c = 0;
     }
     static void set_channels(const std::vector<s32>& v) {
         for (size_t c = 0; c < v.size(); ++c) Channels[c] = v[c];

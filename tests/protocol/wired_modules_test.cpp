@@ -47,9 +47,6 @@ class WiredModules : public qvtest::PoweredBoard {
         QV_REQUIRE_TOOLS();
         ASSERT_TRUE(files.make_blank());
         PoweredBoard::SetUp();
-        std::memset(&Model, 0, sizeof Model);
-        proto_state = 0;
-        busy = 0;
         PWR_Init();
         CLOCK_Init();
         SPIFlash_Init();
@@ -90,7 +87,9 @@ TEST_F(WiredModules, EachImageSendsItsFramesFromTheMixer) {
         for (size_t i = 0; i < frames.size(); ++i) {
             SCOPED_TRACE(i);
             ASSERT_EQ(frames[i].bytes.size(), img.frame_len);
-            if (i) EXPECT_EQ(frames[i].start - frames[i - 1].start, img.period);
+            if (i) {
+                EXPECT_EQ(frames[i].start - frames[i - 1].start, img.period);
+            }
             const auto d = sim::decode_wired_frame(frames[i].bytes);
             ASSERT_TRUE(d);
             EXPECT_EQ(std::vector<int>(d->values.begin(), d->values.begin() + 3), img.first3);

@@ -129,7 +129,9 @@ TEST_F(FatDamage, TheClusterCountAloneDecidesTheFatType) {
         FATFS fs{};
         EXPECT_EQ(pf_mount(&fs), r.res);
         EXPECT_EQ(fs.fs_type, r.type);
-        if (r.res == FR_OK) EXPECT_EQ(fs.n_fatent, r.clusters + 2);
+        if (r.res == FR_OK) {
+            EXPECT_EQ(fs.n_fatent, r.clusters + 2);
+        }
     }
 }
 

@@ -8,8 +8,8 @@
 
 namespace qvtest {
 
-// A fresh platform: every stick centred, every switch in position 0, the
-// add-on switches absent.
+// A fresh platform: the firmware from a true reset (support/power_on.h),
+// every stick centred, every switch in position 0, the add-on switches absent.
 void reset_platform();
 // Stick or knob, source index 1..5, to a normalised value -10000..10000.
 void set_stick(int input, s32 value);

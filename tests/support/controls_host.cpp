@@ -1,8 +1,8 @@
 // Switch positions on the simulated board's contacts.
-#include "cm3/host.h"
 #include "inputs.h"
 #include "sim/board/board.h"
 #include "support/controls.h"
+#include "support/power_on.h"
 #include "target/drivers/input/switch.h"
 
 namespace qvtest {
@@ -20,7 +20,7 @@ constexpr SwitchOf kSwitches[] = {
 }  // namespace
 
 void reset_platform() {
-    cm3_host_power_on();
+    power_on();
     SWITCH_Init();
     reset_sticks();
     for (const SwitchOf& s : kSwitches) sim::board().set_switch(s.sw, 0);

@@ -2,14 +2,18 @@
 #pragma once
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace qvtest {
 
@@ -97,6 +101,27 @@ inline bool default_image_with(const std::string& image,
         if (!ok) return false;
     }
     return true;
+}
+
+// A script the emulator must refuse: exit status 2 with a message naming the
+// line, before the run starts and before any output is written.
+struct RefusedScript {
+    const char* name;
+    const char* script;
+    const char* message;  // a part of what it prints
+};
+inline void expect_refused(std::span<const RefusedScript> rows) {
+    const TempDir dir;
+    for (const RefusedScript& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_file(dir / "bad.txt", r.script);
+        const EmuRun res =
+            run_emu("--headless --until 1 --screen " + dir / "screen.txt" + " --script " + dir / "bad.txt");
+        EXPECT_EQ(res.status, 2);
+        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
+        EXPECT_EQ(res.out.find("power off"), std::string::npos) << "the run must not start";
+        EXPECT_NE(access((dir / "screen.txt").c_str(), F_OK), 0) << "nothing may be written";
+    }
 }
 
 }  // namespace qvtest

@@ -16,9 +16,7 @@ class ModulePort : public PoweredBoard {
         PoweredBoard::SetUp();
         PWR_Init();
         CLOCK_Init();
-        busy = 0;
         UART_Initialize();
-        Model = {};
         Model.num_channels = 8;
         MIXER_Init();
     }

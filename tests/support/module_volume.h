@@ -54,13 +54,7 @@ class ModuleVolume {
     Volume& volume() { return vol_; }
 
   private:
-    void refit() {
-        const sim::FlashChip chip = *sim::flash_chip_for(0xEF4017);
-        auto store = std::make_shared<sim::FlashStore>(chip.bytes);
-        const auto err = store->attach(vol_.path(), "");
-        ASSERT_FALSE(err) << *err;
-        sim::board().fit_flash(chip, std::move(store));
-    }
+    void refit() { vol_.fit_now(); }
     Volume vol_;
 };
 

@@ -82,13 +82,22 @@ class Volume {
     // Fits the chip over the file from the next power-on on (the file as it is now).
     void fit(uint32_t id = 0xEF4017) {
         const sim::FlashChip chip = *sim::flash_chip_for(id);
-        auto store = std::make_shared<sim::FlashStore>(chip.bytes);
-        const auto err = store->attach(path_, "");
-        ASSERT_FALSE(err) << *err;
-        sim::fit_flash(chip, std::move(store));
+        if (auto store = attached(chip)) sim::fit_flash(chip, std::move(store));
+    }
+    // Puts the powered board's chip over the file now, so the running
+    // firmware reads what the tools just wrote.
+    void fit_now(uint32_t id = 0xEF4017) {
+        const sim::FlashChip chip = *sim::flash_chip_for(id);
+        if (auto store = attached(chip)) sim::board().fit_flash(chip, std::move(store));
     }
 
   private:
+    std::shared_ptr<sim::FlashStore> attached(const sim::FlashChip& chip) const {
+        auto store = std::make_shared<sim::FlashStore>(chip.bytes);
+        const auto err = store->attach(path_, "");
+        EXPECT_FALSE(err) << *err;
+        return err ? nullptr : store;
+    }
     std::string path_;
 };
 

@@ -22,9 +22,7 @@ class ChannelPath : public PoweredBoard {
         ASSERT_TRUE(files.copy_default());
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
-        saved_tx_ = Transmitter;
     }
-    void TearDown() override { Transmitter = saved_tx_; }
     // Serves `name`.mod from the test image `image`, in place of the emulator's.
     void use_image(const std::string& name, const char* image) {
         files.put("protocol/" + name + ".mod", module_image(image));
@@ -46,9 +44,6 @@ class ChannelPath : public PoweredBoard {
         }
     }
     ModuleVolume files;
-
-  private:
-    Transmitter_t saved_tx_;
 };
 
 }  // namespace qvtest

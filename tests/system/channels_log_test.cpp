@@ -43,9 +43,9 @@ TEST(ChannelsLog, ALinePerPassEveryFiveMilliseconds) {
         const std::vector<long long> f = fields(line);
         ASSERT_EQ(f.size(), 17u);
         if (last >= 0) EXPECT_NEAR(f[0] - last, 5000, 2);
-        // Model 1 of the default volume, a plane: sticks and knob centred, the
-        // gear switch on channel 5 off.
-        for (size_t i = 1; i < f.size(); i++) EXPECT_EQ(f[i], i == 5 ? -10000 : 0);
+        // Model 1 of the default volume, a plane: the throttle (channel 3) low,
+        // the other sticks and the knob centred, the gear switch on channel 5 off.
+        for (size_t i = 1; i < f.size(); i++) EXPECT_EQ(f[i], i == 3 || i == 5 ? -10000 : 0);
         last = f[0];
         passes++;
     }

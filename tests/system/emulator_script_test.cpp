@@ -18,11 +18,7 @@ using qvtest::write_file;
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 TEST(EmulatorScript, BadScriptsExitTwoNamingTheLineBeforeAnythingRuns) {
-    struct Row {
-        const char* name;
-        const char* script;
-        const char* message;
-    } rows[] = {
+    const qvtest::RefusedScript rows[] = {
         {"unknown action", "0.5 log ok\n1 jump high\n", "line 2: unknown action 'jump'"},
         {"time going backwards", "# start\n2 log a\n\n1.5 log b\n", "line 4: time 1.5 goes backwards"},
         {"relative time is fine, absolute before it is not", "1 log a\n+1 log b\n1.5 log c\n",
@@ -43,17 +39,8 @@ TEST(EmulatorScript, BadScriptsExitTwoNamingTheLineBeforeAnythingRuns) {
         {"stick percent not a number", "1 stick LEFT_V up\n", "line 1: stick: PERCENT 'up' is not a number"},
         {"battery", "1 battery -5\n", "line 1: battery: MILLIVOLTS -5 is out of range"},
     };
+    qvtest::expect_refused(rows);
     TempDir dir;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        write_file(dir / "bad.txt", r.script);
-        const EmuRun res =
-            run_emu("--headless --until 1 --screen " + dir / "screen.txt" + " --script " + dir / "bad.txt");
-        EXPECT_EQ(res.status, 2);
-        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
-        EXPECT_EQ(res.out.find("power off"), std::string::npos) << "the run must not start";
-        EXPECT_FALSE(exists(dir / "screen.txt")) << "nothing may be written";
-    }
     write_file(dir / "bad.txt", "1 screen\n");
     const EmuRun res = run_emu("--headless --until 1 --script " + dir / "bad.txt");
     EXPECT_EQ(res.status, 2);
@@ -149,7 +136,7 @@ TEST(EmulatorScript, WithoutATerminalTheUiRefusesAndWritesNothing) {
 TEST(EmulatorScript, UnreadableScriptExitsTwo) {
     const EmuRun res = run_emu("--headless --script /nonexistent/script.txt");
     EXPECT_EQ(res.status, 2);
-    EXPECT_NE(res.out.find("--script: cannot read"), std::string::npos) << res.out;
+    EXPECT_NE(res.out.find("--script /nonexistent/script.txt: cannot read"), std::string::npos) << res.out;
 }
 
 TEST(EmulatorScript, SameHeadlessRunTwiceWritesTheSameBytes) {

@@ -10,12 +10,62 @@ namespace {
 using qvtest::run_emu;
 using qvtest::TempDir;
 
+std::string output_of(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Every path on a volume and the transmitter settings file.
+std::string files(const std::string& img) {
+    const std::string m = "MTOOLS_SKIP_CHECK=1 ";
+    return output_of(m + "mdir -/ -b -i " + img + " ::/") + output_of(m + "mtype -i " + img + " ::/tx.ini");
+}
+
 TEST(EmulatorStorage, AMissingImageIsCreatedFromTheDefaultVolume) {
     TempDir dir;
     const qvtest::EmuRun res = run_emu("--headless --until 0.5 --image " + dir / "new.img");
     ASSERT_EQ(res.status, 0) << res.out;
     EXPECT_EQ(qvtest::read_file(dir / "new.img"), qvtest::read_file(QV_DEFAULT_IMAGE));
     EXPECT_EQ(res.out.find("USB"), std::string::npos) << res.out;
+}
+
+TEST(EmulatorStorage, AMissingImageOfAnotherChipSizeHoldsTheDefaultFiles) {
+    struct Row {
+        const char* flash_id;
+        size_t bytes;
+        const char* fat;  // as fsck.fat -v names it
+    } rows[] = {{"EF4013", 512u << 10, "12 bit entries"},
+                {"C22015", 2u << 20, "12 bit entries"},
+                {"EF4018", 16u << 20, "16 bit entries"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.flash_id);
+        TempDir dir;
+        const std::string img = dir / "new.img";
+        const qvtest::EmuRun res = run_emu("--headless --until 0.5 --flash-id " + std::string(r.flash_id) +
+                                           " --image " + img + " --channels-log " + dir / "ch.log");
+        ASSERT_EQ(res.status, 0) << res.out;
+        EXPECT_EQ(res.out.find("USB"), std::string::npos) << "the firmware mounts it\n" << res.out;
+        EXPECT_EQ(qvtest::read_file(img).size(), r.bytes);
+        const std::string fsck = output_of("fsck.fat -n -v " + img);
+        EXPECT_NE(fsck.find(r.fat), std::string::npos) << fsck;
+        EXPECT_NE(fsck.find("4096 bytes per logical sector"), std::string::npos) << fsck;
+        EXPECT_EQ(files(img), files(QV_DEFAULT_IMAGE)) << "the default files";
+    }
+}
+
+TEST(EmulatorStorage, AChipTooSmallForTheDefaultFilesStartsBlankAndSaysSo) {
+    TempDir dir;
+    const qvtest::EmuRun res = run_emu("--headless --until 0.5 --flash-id BF48 --image " + dir / "new.img");
+    EXPECT_EQ(res.status, 0) << res.out;
+    EXPECT_NE(res.out.find("new.img: the default files do not fit a 64 KB chip; the new volume is blank"),
+              std::string::npos)
+        << res.out;
+    EXPECT_NE(res.out.find("USB mass-storage mode"), std::string::npos) << res.out;
 }
 
 TEST(EmulatorStorage, AnImageOfTheWrongSizeIsRefusedByName) {

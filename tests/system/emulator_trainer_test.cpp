@@ -17,11 +17,7 @@ using qvtest::TempDir;
 using qvtest::write_file;
 
 TEST(EmulatorTrainer, BadPpmInLinesStopTheRunNamingTheLine) {
-    struct Row {
-        const char* name;
-        const char* line;
-        const char* message;
-    } rows[] = {
+    const qvtest::RefusedScript rows[] = {
         {"no argument", "1 ppm-in\n", "line 1: ppm-in: needs CENTRE_US,... or off"},
         {"two arguments", "1 ppm-in 1500 1500\n", "line 1: ppm-in: needs CENTRE_US,... or off"},
         {"not a number", "1 ppm-in 1500,fast\n", "line 1: ppm-in: pulse width 'fast' is not a number"},
@@ -33,14 +29,7 @@ TEST(EmulatorTrainer, BadPpmInLinesStopTheRunNamingTheLine) {
         {"17 channels", "1 ppm-in 1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500,1500\n",
          "line 1: ppm-in: at most 16 channels"},
     };
-    TempDir dir;
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        write_file(dir / "s.txt", r.line);
-        const EmuRun res = run_emu("--headless --until 1 --script " + dir / "s.txt");
-        EXPECT_EQ(res.status, 2);
-        EXPECT_NE(res.out.find(r.message), std::string::npos) << res.out;
-    }
+    qvtest::expect_refused(rows);
 }
 
 TEST(EmulatorTrainer, StreamOnAndOffRunsToANormalPowerOff) {

@@ -125,7 +125,7 @@ TEST_F(Tui, KeysPressButtonsAndMoveSticks) {
     t.keys("Up");
     EXPECT_TRUE(t.shows("button UP")) << t.screen();
     t.keys("w w");
-    EXPECT_TRUE(t.shows("LEFT_V    +20%")) << t.screen();
+    EXPECT_TRUE(t.shows("LEFT_V    -80%")) << "up from the throttle's low end: " << t.screen();
     t.keys("3 3 3");
     EXPECT_TRUE(t.shows("FMODE    0")) << "three positions wrap round: " << t.screen();
     t.keys("1");

@@ -3,6 +3,7 @@
 #include "config/tx.h"
 #include "inputs.h"
 #include "support/controls.h"
+#include "support/power_on.h"
 #include "target/drivers/input/analog.h"
 #include "target/drivers/input/channels.h"
 
@@ -18,6 +19,7 @@ s32 CHAN_ReadInput(int channel) {
 namespace qvtest {
 
 void reset_platform() {
+    power_on();
     Transmitter.ignore_src = 0x3fu << INP_SWA0;
     reset_sticks();
     for (int i = INP_HOLD0; i < INP_LAST; i++)

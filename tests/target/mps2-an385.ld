@@ -2,7 +2,8 @@
    4 MB ZBT SSRAM at 0, data, heap and stack in the 4 MB SSRAM at 0x20000000,
    above the firmware's module load area (0x20004000, 4 KB), which the
    protocol loader reads and writes. QEMU loads every segment at its own
-   address, so .data needs no copy. */
+   address, so .data needs no copy; the firmware's data is copied from CODE
+   by the start-up code and again at each reset a test asks for. */
 MEMORY
 {
   CODE (rx)  : ORIGIN = 0x00000000, LENGTH = 4M
@@ -36,9 +37,26 @@ SECTIONS
     __exidx_end = .;
   } > CODE
   /DISCARD/ : { *(.vectors) }
-  .data : { *(.data .data.*) . = ALIGN(4); } > RAM
+  /* The firmware's own data, loaded into CODE and copied at every reset of
+     the firmware (start-up.cpp), so each test starts from a true reset. */
+  .firmware_data : {
+    __firmware_data_start__ = .;
+    *libfirmware_archive.a:*(.data .data.*)
+    *libcm3.a:*(.data .data.*)
+    *src/CMakeFiles/*(.data .data.*)
+    . = ALIGN(4);
+    __firmware_data_end__ = .;
+  } > RAM AT > CODE
+  __firmware_data_load__ = LOADADDR(.firmware_data);
+  .data : { *(.data .data.*) . = ALIGN(4); } > RAM AT > RAM
   .bss (NOLOAD) : {
     __bss_start__ = .;
+    __firmware_bss_start__ = .;
+    *libfirmware_archive.a:*(.bss .bss.* COMMON)
+    *libcm3.a:*(.bss .bss.* COMMON)
+    *src/CMakeFiles/*(.bss .bss.* COMMON)
+    . = ALIGN(4);
+    __firmware_bss_end__ = .;
     *(.bss .bss.*)
     *(COMMON)
     . = ALIGN(8);

@@ -1,19 +1,30 @@
 // Start-up of a test or benchmark program on QEMU's mps2-an385: clear .bss,
-// open the semihosting console, run the constructors and main, and hand
+// copy the firmware's data into place, open the semihosting console, run the constructors and main, and hand
 // main's result to the host as the exit status.
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "support/power_on.h"
+
 extern "C" {
 extern char __bss_start__[], __bss_end__[], __stack_top[];
+extern char __firmware_data_start__[], __firmware_data_end__[], __firmware_data_load__[];
+extern char __firmware_bss_start__[], __firmware_bss_end__[];
 void initialise_monitor_handles(void);
 void __libc_init_array(void);
 int main(int argc, char** argv);
 
+void mps2_reset_firmware_ram(void) {
+    memcpy(__firmware_data_start__, __firmware_data_load__,
+           static_cast<size_t>(__firmware_data_end__ - __firmware_data_start__));
+    memset(__firmware_bss_start__, 0, static_cast<size_t>(__firmware_bss_end__ - __firmware_bss_start__));
+}
+
 [[noreturn]] void mps2_reset(void) {
     memset(__bss_start__, 0, static_cast<size_t>(__bss_end__ - __bss_start__));
+    mps2_reset_firmware_ram();
     initialise_monitor_handles();
     __libc_init_array();
     static char name[] = "target";
@@ -46,3 +57,5 @@ int getentropy(void*, size_t) {
     return -1;
 }
 }
+
+void qvtest::power_on() { mps2_reset_firmware_ram(); }

@@ -13,9 +13,9 @@ sim::Handler g_table[CM3_VECTOR_COUNT];
 }
 
 void cm3_host_power_on(void) {
+    sim::power_on();  // restores this table's memory too, with the firmware's RAM
 #define CM3_ENTRY(index, name) g_table[index] = name;
     CM3_VECTORS(CM3_ENTRY)
 #undef CM3_ENTRY
-    sim::power_on();
     sim::mcu().nvic.install(g_table);
 }
