@@ -5,6 +5,8 @@
 // design, so those are only written and read again: a model without
 // main-page elements takes the default layout when read (its quick pages go
 // with it), and a template is applied without the model reader's checks.
+// The reader strips the whitespace around a value (a name cut to its field
+// may end in some), so values are compared without it.
 #include <cstring>
 #include <string>
 
@@ -82,6 +84,31 @@ std::vector<VolumeFile> files(const Kind& k, std::string_view fuzzed) {
     return v;
 }
 
+bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The text with the whitespace at the start and end of each value removed.
+std::string values_stripped(std::string_view text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        while (!line.empty() && is_space(line.back())) line.remove_suffix(1);
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            out.append(line);
+        } else {
+            out.append(line.substr(0, eq + 1));
+            size_t v = eq + 1;
+            while (v < line.size() && is_space(line[v])) ++v;
+            out.append(line.substr(v));
+        }
+        out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
 size_t index_of(const std::vector<VolumeFile>& v, const char* path) {
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i].path == path) return i;
@@ -107,12 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PlacedFile& saved = placed[index_of(v, k.saved_path)];
     const bool same_again = k.same_again();
     if (!k.write()) return 0;
-    const std::string first(fuzz::placed_text(g, saved));
+    const std::string first = values_stripped(fuzz::placed_text(g, saved));
     k.reread();
     if (!k.write()) fuzz::finding("the written file could not be written again");
-    const std::string_view second = fuzz::placed_text(g, saved);
+    const std::string second = values_stripped(fuzz::placed_text(g, saved));
     if (same_again && second != first)
-        fuzz::finding("written again, the file changed:\n--- first\n%s\n--- second\n%.*s", first.c_str(),
-                      static_cast<int>(second.size()), second.data());
+        fuzz::finding("written again, the file changed:\n--- first\n%s\n--- second\n%s", first.c_str(),
+                      second.c_str());
     return 0;
 }

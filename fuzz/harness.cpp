@@ -13,8 +13,9 @@
 namespace fuzz {
 
 bool boot(Fat type, const std::vector<VolumeFile>& files, Geometry* g, std::vector<PlacedFile>* placed) {
-    static const bool powered = (cm3_host_power_on(), true);
-    (void)powered;
+    // A power-on for every input, so each starts from the firmware's reset
+    // state and a finding replays alone.
+    cm3_host_power_on();
     const Geometry built = build_volume(type, files, placed);
     if (g) *g = built;
     SPIFlash_Init();

@@ -1,5 +1,5 @@
-// What every fuzz target shares: the simulated part powered once, a volume
-// built and mounted for each input, and the fuzzed bytes as text.
+// What every fuzz target shares: the simulated part powered on, and a
+// volume built and mounted, for each input; the fuzzed bytes as text.
 #pragma once
 #include <cstddef>
 #include <cstdint>
