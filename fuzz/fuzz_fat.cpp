@@ -77,12 +77,7 @@ class WriteCheck {
     }
 
   private:
-    uint32_t entry(uint32_t c) const {
-        const uint8_t* fat = fuzz::ram_flash_bytes() + uint64_t{f_.fatbase} * kSector;
-        if (f_.fs_type == FS_FAT16) return static_cast<uint32_t>(fat[c * 2] | fat[c * 2 + 1] << 8);
-        const uint32_t w = static_cast<uint32_t>(fat[c + c / 2] | fat[c + c / 2 + 1] << 8);
-        return c & 1 ? w >> 4 : w & 0xFFF;
-    }
+    uint32_t entry(uint32_t c) const { return fuzz::fat_entry(f_.fatbase, f_.fs_type == FS_FAT12, c); }
     // FAT entries leading into each cluster (the directory entry not counted).
     void count_ways_in() {
         ways_in_.assign(f_.n_fatent, 0);

@@ -177,9 +177,9 @@ Geometry build_volume(Fat type, const std::vector<VolumeFile>& files, std::vecto
     return g;
 }
 
-uint32_t fat_entry(const Geometry& g, uint32_t c) {
-    const uint8_t* fat = ram_flash_bytes() + size_t{g.fat_base} * kSector;
-    if (!g.fat12) return static_cast<uint32_t>(fat[c * 2] | fat[c * 2 + 1] << 8);
+uint32_t fat_entry(uint32_t fat_base, bool fat12, uint32_t c) {
+    const uint8_t* fat = ram_flash_bytes() + size_t{fat_base} * kSector;
+    if (!fat12) return static_cast<uint32_t>(fat[c * 2] | fat[c * 2 + 1] << 8);
     const uint32_t w = static_cast<uint32_t>(fat[c + c / 2] | fat[c + c / 2 + 1] << 8);
     return c & 1 ? w >> 4 : w & 0xFFF;
 }

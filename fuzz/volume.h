@@ -37,7 +37,7 @@ struct PlacedFile {
 // file, in order.
 Geometry build_volume(Fat type, const std::vector<VolumeFile>& files, std::vector<PlacedFile>* placed = nullptr);
 
-// FAT entry c of the first FAT as the chip holds it now.
-uint32_t fat_entry(const Geometry& g, uint32_t c);
+// Entry c of the FAT at sector fat_base as the chip holds it now.
+uint32_t fat_entry(uint32_t fat_base, bool fat12, uint32_t c);
 
 }  // namespace fuzz
