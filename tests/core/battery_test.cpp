@@ -1,10 +1,14 @@
 // Battery warning with repetition and hysteresis, and the critical path.
+#include <optional>
+
 #include "battery.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
 #include "support/placeholder_log.h"
 #include "support/board.h"
+#include "support/buzzer.h"
+#include "support/screen.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/input/analog.h"
@@ -27,10 +31,13 @@ class Battery : public PoweredBoard {
         CLOCK_Init();
         SPIFlash_Init();
         SPIFlash_BlockWriteEnable(1);
+        qvtest::start_screen();
         ASSERT_TRUE(FS_Init());
         CONFIG_LoadTx();
         CHAN_Init();
         BATTERY_Init();
+        SOUND_Init();
+        tones_.emplace();
         placeholder_log = PlaceholderLog{};
         Transmitter.batt_alarm = 7000;
         Transmitter.batt_critical = 6200;
@@ -50,9 +57,11 @@ class Battery : public PoweredBoard {
             run_for(sim::ms(100));
         }
     }
-    u32 alarms() const { return placeholder_log.music_played[MUSIC_BATT_ALARM]; }
+    // The battery tune's first note, e2.
+    u32 alarms() const { return static_cast<u32>(tones_->count({1320})); }
     static bool flash_writable() { return !board().flash().write_protected(); }
     qvtest::Volume volume_;
+    std::optional<qvtest::ToneLog> tones_;
 };
 
 TEST_F(Battery, WarningRepeatsEveryInterval) {
@@ -95,8 +104,7 @@ TEST_F(Battery, CriticalSavesOnceLocksTheFlashAndRecoversWithHysteresis) {
     EXPECT_FALSE(CONFIG_IsModelChanged());
     ++Model.num_channels;
     EXPECT_NE(volume_.type("tx.ini").find("batt_alarm=7000\n"), std::string::npos) << "settings saved";
-    EXPECT_EQ(placeholder_log.page_tests, 1u);
-    EXPECT_EQ(placeholder_log.low_batt_dialogs, 1u);
+    EXPECT_TRUE(qvtest::dialog_shows("Battery too low,\ncan't save!"));
     EXPECT_FALSE(flash_writable());
     EXPECT_EQ(BATTERY_Check() & BATTERY_CRITICAL, BATTERY_CRITICAL);
 

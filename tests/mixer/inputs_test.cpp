@@ -1,6 +1,7 @@
 // Source names, switch geometry, source stepping and the input-change check.
 #include "mixer/mixer_fixture.h"
-#include "support/placeholder_log.h"
+#include "config/display.h"
+#include "gui/gui.h"
 
 namespace {
 
@@ -137,17 +138,38 @@ TEST_F(Sources, StickModes) {
     }
 }
 
+// A moved input reaches the selected text select, as a source selector on a
+// page takes it.
 class InputChanges : public MixerFixture {
   protected:
     void SetUp() override {
         MixerFixture::SetUp();
-        while (reported()) {}  // the first checks after a reset see the controls as changed
+        GUI_RemoveAllObjects();
+        GUI_SetSelected(GUI_CreateTextSourcePlate(&select_, 1, 1, 8, 1, &Display.font[0], nullptr, value_cb,
+                                                  input_cb, nullptr));
+        while (settle()) {}  // the first checks after a reset see the controls as changed
+    }
+    void TearDown() override { GUI_RemoveAllObjects(); }
+    static const char* value_cb(guiObject_t*, int, void*) { return ""; }
+    static const char* input_cb(guiObject_t*, int src, int, void*) {
+        ++inputs_;
+        source_ = src;
+        return "";
+    }
+    // One more check; true while something was still reported.
+    static bool settle() {
+        const u32 before = inputs_;
+        INPUT_CheckChanges();
+        return inputs_ != before;
     }
     static int reported() {
-        const u32 before = placeholder_log.gui_inputs;
+        const u32 before = inputs_;
         INPUT_CheckChanges();
-        return placeholder_log.gui_inputs != before ? placeholder_log.gui_input_source : 0;
+        return inputs_ != before ? source_ : 0;
     }
+    guiTextSelect_t select_;
+    static inline u32 inputs_;
+    static inline int source_;
 };
 
 TEST_F(InputChanges, ModeTwoReportsTheLogicalInputOfAMovedStick) {

@@ -60,7 +60,8 @@ TEST_F(Loader, FileNameIsTheTableNameCutToEightCharacters) {
         if (r.radio != TX_MODULE_LAST) fit_radio(r.radio);
         Model.protocol = r.protocol;
         PROTOCOL_Load(0);
-        EXPECT_STREQ(placeholder_log.last_warning, r.text);
+        EXPECT_TRUE(qvtest::dialog_shows(r.text));
+        qvtest::close_dialog();
     }
 }
 
@@ -70,10 +71,9 @@ TEST_F(Loader, MissingFileWarnsUnlessSuppressedAndKeepsTheOldImage) {
     ASSERT_EQ(loaded_word(), PROTOCOL_PPM);
     Model.protocol = PROTOCOL_SBUS;
     PROTOCOL_Load(1);
-    EXPECT_EQ(placeholder_log.warnings, 0u);
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     PROTOCOL_Load(0);
-    EXPECT_EQ(placeholder_log.warnings, 1u);
-    EXPECT_STREQ(placeholder_log.last_warning, "Misisng protocol:\nprotocol/SBUS.mod");
+    EXPECT_TRUE(qvtest::dialog_shows("Misisng protocol:\nprotocol/SBUS.mod"));
     EXPECT_EQ(loaded_word(), PROTOCOL_PPM);  // still in RAM, but not the model's
     probe_answers[PROTOCMD_NUMCHAN] = 8;
     EXPECT_EQ(PROTOCOL_NumChannels(), 16);
@@ -105,11 +105,10 @@ TEST_F(Loader, SignatureOneOffIsRefusedWithBothValues) {
     set_word(image, 0, signature + 1);
     load_probe_as(PROTOCOL_PPM, image);
     PROTOCOL_Load(1);
-    EXPECT_EQ(placeholder_log.warnings, 0u);
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     EXPECT_EQ(loaded_word(), 0u);
     PROTOCOL_Load(0);
-    EXPECT_EQ(std::string(placeholder_log.last_warning),
-              "Protocol Mismatch:\n" + hex8(signature) + "\n" + hex8(signature + 1));
+    EXPECT_TRUE(qvtest::dialog_shows("Protocol Mismatch:\n" + hex8(signature) + "\n" + hex8(signature + 1)));
     EXPECT_EQ(loaded_word(), 0u);
     EXPECT_EQ(PROTOCOL_AutoBindEnabled(), 1);
     EXPECT_EQ(probe_calls[PROTOCMD_CHECK_AUTOBIND], 0u);
@@ -127,8 +126,7 @@ TEST_F(Loader, ImageOfABuildWhoseBssGrewIsRefused) {
     ASSERT_NE(found, tag);
     load_probe_as(PROTOCOL_PPM, image);
     PROTOCOL_Load(0);
-    EXPECT_EQ(std::string(placeholder_log.last_warning),
-              "Protocol Mismatch:\nRAM layout\n" + hex8(tag) + "\n" + hex8(found));
+    EXPECT_TRUE(qvtest::dialog_shows("Protocol Mismatch:\nRAM layout\n" + hex8(tag) + "\n" + hex8(found)));
     EXPECT_EQ(loaded_word(), 0u);
     EXPECT_EQ(probe_calls[PROTOCMD_CHANNELMAP], 0u);
 }
@@ -141,7 +139,7 @@ TEST_F(Loader, ReadsAtMostFourKilobytes) {
     std::copy(image.end() - 4, image.end(), big.begin() + 4092);
     load_probe_as(PROTOCOL_PPM, big);
     PROTOCOL_Load(0);
-    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     EXPECT_EQ(loaded_word(), PROTOCOL_PPM);
     EXPECT_EQ(*reinterpret_cast<volatile u8*>(static_cast<uintptr_t>(MODULE_AREA + MODULE_FILE_MAX)), 0);
 }
@@ -160,9 +158,9 @@ TEST_F(Loader, TruncatedImageFailsTheLayoutCheckByName) {
         const u32 found = r.length >= 8 ? get_word(image, r.length - 4) : 0;
         load_probe_as(PROTOCOL_PPM, image);
         PROTOCOL_Load(0);
-        EXPECT_EQ(std::string(placeholder_log.last_warning),
-                  "Protocol Mismatch:\nRAM layout\n" + hex8(word_of(_ebss)) + "\n" + hex8(found));
+        EXPECT_TRUE(qvtest::dialog_shows("Protocol Mismatch:\nRAM layout\n" + hex8(word_of(_ebss)) + "\n" + hex8(found)));
         EXPECT_EQ(loaded_word(), 0u);
+        qvtest::close_dialog();
     }
 }
 
@@ -171,7 +169,7 @@ TEST_F(Loader, RadioNotFittedIsNotLoaded) {
     count_flash_traffic();
     PROTOCOL_Load(0);
     EXPECT_EQ(flash_frames, 0u);
-    EXPECT_EQ(placeholder_log.warnings, 0u);
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     EXPECT_EQ(loaded_word(), 0u);
 }
 
@@ -189,7 +187,7 @@ TEST_F(Loader, StartUpForgetsAnImageLeftInRam) {
     PROTOCOL_Init(1);
     EXPECT_EQ(loaded_word(), 0u);
     EXPECT_EQ(flash_frames, 0u) << "no file for None";
-    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     Model.protocol = PROTOCOL_PPM;
     PROTOCOL_Load(1);
     EXPECT_GT(flash_frames, 0u) << "read and checked again";

@@ -3,6 +3,8 @@
 #include "mixer.h"
 #include "music.h"
 #include "protocol/protocol_fixture.h"
+#include "support/buzzer.h"
+#include "target/drivers/filesystems/file.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ TEST_F(Manager, InitStartsTheModuleOnlyOnceSafeAndDeInitStopsIt) {
     PROTOCOL_Bind();  // waiting for safety: no bind
     EXPECT_EQ(probe_calls[PROTOCMD_BIND], 0u);
     PROTOCOL_CheckDialogs();
-    EXPECT_EQ(placeholder_log.safety_dialogs, 1u);
+    EXPECT_TRUE(qvtest::dialog_shows("THR is 0%,\nsafe value = -100%"));
 
     PROTOCOL_Init(1);  // the safety dialog's way out
     EXPECT_EQ(proto_state, PROTO_STATE_LOADED | PROTO_STATE_READY);
@@ -195,16 +197,20 @@ TEST_F(Manager, UnlimitedBindLastsUntilTheModuleEndsIt) {
 }
 
 TEST_F(Manager, BindDialogOpensUpdatesAndClosesWithTheTune) {
+    const std::string tune = "[done_binding]\nc2=100\n";
+    files.put("media/sound.ini", std::vector<uint8_t>(tune.begin(), tune.end()));
+    ASSERT_TRUE(FS_Init());
+    SOUND_Init();
     proto_state = PROTO_STATE_LOADED | PROTO_STATE_READY;
     PROTOCOL_SetBindState(BIND_FOREVER);
     PROTOCOL_CheckDialogs();
     PROTOCOL_CheckDialogs();
-    EXPECT_EQ(placeholder_log.binding_dialogs, 2u);
-    EXPECT_EQ(placeholder_log.binding_updates, 1u);
+    EXPECT_TRUE(qvtest::dialog_shows("Binding ...\nPress ENT to stop"));
     PROTOCOL_SetBindState(0);
     PROTOCOL_CheckDialogs();
-    EXPECT_EQ(placeholder_log.binding_closes, 1u);
-    EXPECT_EQ(placeholder_log.music_played[MUSIC_DONE_BINDING], 1u);
+    EXPECT_FALSE(qvtest::dialog_on_screen());
+    EXPECT_TRUE(qvtest::buzzer_now().on);
+    EXPECT_EQ(qvtest::buzzer_now().hz, 1048u);
     EXPECT_EQ(proto_state, PROTO_STATE_LOADED | PROTO_STATE_READY);
 }
 
@@ -219,7 +225,7 @@ class Probe : public Manager {
 TEST_F(Probe, RadioWithEveryImageMissingStaysFittedAndUnreported) {
     fit_radio(CC2500);
     probe();
-    EXPECT_EQ(placeholder_log.module_dialogs, 0u);
+    EXPECT_FALSE(qvtest::screen_shows("Missing Modules:"));
     EXPECT_EQ(Transmitter.module_enable[CC2500].port, 1u);
     EXPECT_EQ(Model.protocol, PROTOCOL_PPM);
     EXPECT_EQ(proto_state, PROTO_STATE_LOADED | PROTO_STATE_READY);
@@ -240,9 +246,8 @@ TEST_F(Probe, ChipThatAnswersMinusOneIsReportedAndDisabled) {
         serve_probe(PROTOCOL_SFHSS);  // the only CC2500 image present
         probe_answers[PROTOCMD_RESET] = static_cast<uintptr_t>(-1);
         probe();
-        EXPECT_EQ(placeholder_log.module_dialogs, 1u);
-        EXPECT_STREQ(placeholder_log.module_list[CC2500], "CC2500");
-        EXPECT_EQ(placeholder_log.module_list[MULTIMOD], nullptr);
+        EXPECT_TRUE(qvtest::dialog_shows("Missing Modules:\n CC2500"));
+        qvtest::close_dialog();
         EXPECT_EQ(Transmitter.module_enable[CC2500].port, r.port_after);
         EXPECT_TRUE(proto_state & PROTO_STATE_MODULE_DIALOG);
         EXPECT_EQ(Model.protocol, PROTOCOL_PPM);
@@ -253,13 +258,12 @@ TEST_F(Probe, ModuleDialogHoldsTheStartUntilItCloses) {
     fit_radio(NRF24L01);
     serve_probe(PROTOCOL_V202);
     probe_answers[PROTOCMD_RESET] = static_cast<uintptr_t>(-1);
-    placeholder_log.dialog_visible = 1;
-    probe();
+    probe();  // opens the dialog
     PROTOCOL_Init(0);
     EXPECT_EQ(proto_state, PROTO_STATE_MODULE_DIALOG);
     PROTOCOL_CheckDialogs();
     EXPECT_EQ(proto_state, PROTO_STATE_MODULE_DIALOG);
-    placeholder_log.dialog_visible = 0;
+    qvtest::close_dialog();
     PROTOCOL_CheckDialogs();
     EXPECT_EQ(proto_state, PROTO_STATE_LOADED | PROTO_STATE_READY);
 }
@@ -271,15 +275,14 @@ TEST_F(Probe, UndecidedImageIsSkippedForTheNextOne) {
     probe_answers[PROTOCMD_RESET] = 0;  // every image says it cannot tell
     probe();
     EXPECT_EQ(probe_calls[PROTOCMD_RESET], 2u);
-    EXPECT_EQ(placeholder_log.module_dialogs, 0u);
+    EXPECT_FALSE(qvtest::screen_shows("Missing Modules:"));
 }
 
 TEST_F(Probe, ModuleSwitchThatDoesNotAnswerIsNamedAlone) {
     fit_radio(MULTIMOD);
     placeholder_log.set_switch_result = 0;
     probe();
-    EXPECT_EQ(placeholder_log.module_dialogs, 1u);
-    EXPECT_STREQ(placeholder_log.module_list[MULTIMOD], "MultiMod");
+    EXPECT_TRUE(qvtest::dialog_shows("Missing Modules:\nMultiMod"));
 }
 
 }  // namespace

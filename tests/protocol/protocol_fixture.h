@@ -14,6 +14,7 @@
 #include "protocol/probe.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
+#include "support/screen.h"
 #include "support/module_volume.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
@@ -36,6 +37,7 @@ class ProtocolFixture : public PoweredBoard {
         CLOCK_Init();
         SPIFlash_Init();
         UART_Initialize();
+        start_screen();
     }
     static u32 loaded_word() { return *reinterpret_cast<volatile u32*>(static_cast<uintptr_t>(MODULE_AREA)); }
     static void fit_radio(Radio r) { Transmitter.module_enable[r].port = 1; }

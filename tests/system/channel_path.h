@@ -10,6 +10,7 @@
 #include "support/placeholder_log.h"
 #include "support/board.h"
 #include "support/module_volume.h"
+#include "support/screen.h"
 
 int tazu_firmware_main(void);
 

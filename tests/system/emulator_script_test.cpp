@@ -77,17 +77,17 @@ TEST(EmulatorScript, EnterHeldAtPowerOnShowsTheUsbScreen) {
 // Hardware that is not simulated yet is refused by name, never ignored.
 TEST(EmulatorScript, MissingHardwareIsReportedNotIgnored) {
     TempDir dir;
-    write_file(dir / "s.txt", "0.2 log fine\n0.3 usb attach\n");
-    const EmuRun res = run_emu("--headless --until 1 --script " + dir / "s.txt");
-    if (res.status == 0) GTEST_SKIP() << "usb is simulated now";
+    const EmuRun res = run_emu("--headless --until 1 --audio " + dir / "a.wav");
+    if (res.status == 0) GTEST_SKIP() << "the buzzer is simulated now";
     EXPECT_EQ(res.status, 2);
-    EXPECT_NE(res.out.find("line 2: 'usb' is not available yet"), std::string::npos) << res.out;
+    EXPECT_NE(res.out.find("--audio is not available yet"), std::string::npos) << res.out;
 }
 
 TEST(EmulatorScript, ScreenAndLogActionsWriteAtTheirTimes) {
     TempDir dir;
     write_file(dir / "s.txt",
                "# two dumps and a marker; names in any case\n"
+               "0 stick LEFT_V 0   # the throttle centred: the safety dialog holds the start\n"
                "0.25 SCREEN   # first\n"
                "+0.5 Log hello   world\n"
                "\n"
@@ -95,9 +95,11 @@ TEST(EmulatorScript, ScreenAndLogActionsWriteAtTheirTimes) {
     const EmuRun res = run_emu("--headless --until 2 --screen " + dir / "screen.txt" + " --script " + dir / "s.txt");
     ASSERT_EQ(res.status, 0) << res.out;
     const std::string screen = read_file(dir / "screen.txt");
-    const std::string blank(24, ' ');
-    std::string dump;
-    for (int i = 0; i < 12; ++i) dump += blank + "\n";
+    // Nothing moves on the screen in between: the safety dialog holds the start.
+    ASSERT_GT(screen.size(), 8u + 12 * 25);
+    const std::string dump = screen.substr(8, 12 * 25);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(dump[static_cast<size_t>(i) * 25 + 24], '\n') << "line " << i;
+    EXPECT_NE(dump.find("THR is 0%,"), std::string::npos) << dump;
     // The last dump is at power-off, whose moment depends on how long start-up took.
     const size_t at = res.out.find("power off at ");
     ASSERT_NE(at, std::string::npos) << res.out;

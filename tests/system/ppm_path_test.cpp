@@ -25,7 +25,7 @@ TEST_F(PpmPath, StickPositionReachesThePin) {
     board().set_stick(sim::Stick::LeftV, -100);  // the model's safety wants the throttle low
     boot_until(sim::ms(1000));
     EXPECT_STREQ(Model.name, "Plane PPM");
-    EXPECT_EQ(placeholder_log.warnings, 0u) << placeholder_log.last_warning;
+    EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     std::vector<sim::Time> frame;
     for (sim::Time t : pulse_starts)
         if (t > sim::ms(600) && t < sim::ms(900)) frame.push_back(t);

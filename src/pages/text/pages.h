@@ -1,6 +1,8 @@
-// The page framework: what the main loop and the core call of the pages.
+// The page framework: the table of pages, switching and stacking them, the
+// page button handler, the menus and the dialogs raised over any page.
 #pragma once
 #include "common.h"
+#include "gui/gui.h"
 
 enum PageID : u8 {
     PAGEID_MAIN, PAGEID_MENU, PAGEID_VIDEOCFG, PAGEID_MODELMNU, PAGEID_TXMENU, PAGEID_USB,
@@ -14,17 +16,67 @@ enum PageID : u8 {
     PAGEID_TRAINCFG, PAGEID_LAST,
 };
 
+// The page contract: `init` builds the page's widgets; `event` runs every
+// 100 ms; `exit` undoes what the page registered outside the toolkit.
+struct page {
+    void (*init)(int page);
+    void (*event)(void);
+    void (*exit)(void);
+    const char* pageName;
+};
+
+// Menu bytes: the menu in the high nibble, the mixer modes in the low bits.
+enum : u8 { MENUID_MAIN = 0x10, MENUID_MODEL = 0x20, MENUID_TX = 0x30, MENUID_HIDDEN = 0x40 };
+
 void PAGE_Init(void);
+void PAGE_ChangeByID(PageID id, s8 menuPage);
+void PAGE_PushByID(PageID id, int page);
+void PAGE_Pop(void);
+u8 PAGE_SetModal(u8 modal);
+u8 PAGE_GetModal(void);
+void PAGE_SetActionCB(unsigned (*callback)(u32 button, unsigned flags, void* data));
+void PAGE_SetScrollable(guiScrollable_t* scroll, u16* selected);
+void PAGE_SaveCurrentPos(void);
+void PAGE_ShowHeader(const char* title);
+void PAGE_ShowHeaderWithSize(const char* title, u16 width, u16 height);
+void PAGE_ShowHeader_SetLabel(const char* (*label_cb)(guiObject_t* obj, const void* data), void* data);
+void PAGE_RemoveHeader(void);
+void PAGE_RemoveAllObjects(void);
+int PAGE_GetStartPage(void);
+PageID PAGE_GetID(void);
+int PAGE_IsValidQuickPage(int page);
+void PAGE_ChangeQuick(int dir);
+unsigned PAGE_QuickPage(u32 buttons, unsigned flags);
+int PAGE_TelemStateCheck(char* str, int strlen);
+// The callback every page starts with: EXIT returns, held EXIT goes home.
+unsigned PAGE_DefaultButtonAction(u32 button, unsigned flags, void* data);
+extern const page pages[PAGEID_LAST];
+extern const u8 menus[PAGEID_LAST];
+
 void PAGE_Event(void);
 void PAGE_Test(void);
 void PAGE_ShowLowBattDialog(void);
 void PAGE_ShowWarning(const char* title, const char* str);
 void PAGE_ShowSafetyDialog(void);
+void PAGE_ShowTelemetryAlarm(void);
 void PAGE_ShowBindingDialog(u8 update);
 void PAGE_CloseBindingDialog(void);
 void PAGE_ShowModuleDialog(const char** missing);
+void PAGE_ShowInvalidStandardMixerDialog(void* guiObj);
+void PAGE_ShowResetPermTimerDialog(void* guiHeader, void* data);
 int PAGE_DialogVisible(void);
 // The page's title ("None" for the main page); empty for pages reached only
 // from other pages.
 const char* PAGE_GetName(int i);
 int PAGE_GetNumPages(void);
+
+// The menus and the welcome page.
+void PAGE_MenuInit(int page);
+void PAGE_ModelMenuInit(int page);
+void PAGE_TxMenuInit(int page);
+void PAGE_SplashInit(int page);
+void PAGE_SplashEvent(void);
+void PAGE_SplashExit(void);
+// The pages still to come show their title.
+void PAGE_TitleInit(int page);
+void PAGE_MainInit(int page);

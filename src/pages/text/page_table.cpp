@@ -1,0 +1,63 @@
+// The table of pages: each page's entry points and title (the titles are
+// also the names model files use for quick pages), and the menu that lists
+// it in which mixer modes.
+#include "pages/text/pages.h"
+
+namespace {
+constexpr page title(const char* name) { return {PAGE_TitleInit, nullptr, nullptr, name}; }
+}  // namespace
+
+const page pages[PAGEID_LAST] = {
+    {PAGE_MainInit, nullptr, nullptr, "Main page"},
+    {PAGE_MenuInit, nullptr, nullptr, "Main menu"},
+    title("Video setup"),
+    {PAGE_ModelMenuInit, nullptr, nullptr, "Model menu"},
+    {PAGE_TxMenuInit, nullptr, nullptr, "Transmitter menu"},
+    title("USB"),
+    title("About Quorvanel"),
+    title("Model setup"),
+    title("Mixer"),
+    title("Reverse"),
+    title("D/R & Exp"),
+    title("Subtrim"),
+    title("Travel adjust"),
+    title("Throttle curves"),
+    title("Pitch curves"),
+    title("Throttle hold"),
+    title("Gyro sense"),
+    title("Swash"),
+    title("Fail-safe"),
+    title("Switch assignment"),
+    title("Timers"),
+    title("Telemetry config"),
+    title("Trims"),
+    title("Datalog"),
+    title("Main page config"),
+    title("Transmitter config"),
+    title("Channel monitor"),
+    title("Telemetry monitor"),
+    title("Range Test"),
+    title("XN297 Dump"),
+    title("External OSD"),
+    {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},
+    title(""), title(""), title(""), title(""), title(""), title(""),
+    title(""), title(""), title(""), title(""), title(""), title(""),
+};
+
+const u8 menus[PAGEID_LAST] = {
+    0, 0, 0,
+    0x13, 0x13, 0x13, 0x13,  // main menu
+    0x23, 0x21,              // model menu: setup, mixer
+    0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22, 0x22,  // the standard mixer pages
+    0x23, 0x23, 0x21, 0x23, 0x23,
+    0x33, 0x33, 0x33, 0x33, 0x33,  // transmitter menu
+    0x43,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+const char* PAGE_GetName(int i) {
+    if (i == PAGEID_MAIN) return "None";
+    return i > 0 && i < PAGEID_LAST ? pages[i].pageName : "";
+}
+
+int PAGE_GetNumPages(void) { return PAGEID_LAST; }

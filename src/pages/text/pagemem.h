@@ -1,0 +1,39 @@
+// The two pools every page builds in: `gui_objs` holds the widgets of the
+// page on screen (and the one common dialog), `pagemem` the page's state.
+// Each page adds its member to the unions as it lands.
+#pragma once
+#include "common.h"
+#include "gui/gui.h"
+
+constexpr int PAGE_ROWS = 11;  // list lines under the header
+
+struct menu_obj {
+    guiLabel_t idx[PAGE_ROWS];
+    guiLabel_t name[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct splash_obj {
+    guiLabel_t name;
+    guiLabel_t version;
+};
+
+struct _gui_objs {
+    guiDialog_t dialog;
+    union {
+        menu_obj menu;
+        splash_obj splash;
+    } u;
+};
+extern struct _gui_objs gui_objs;
+
+struct menu_page {
+    unsigned menu_id;
+};
+
+struct pagemem {
+    union {
+        struct menu_page menu_page;
+    } u;
+};
+extern struct pagemem pagemem;

@@ -1,0 +1,124 @@
+// Golden screens: the menus, each kind of dialog, a list scrolled to both
+// ends and the keyboard in each layout, compared with the checked-in dumps
+// in tests/gui/golden/. `tools/update-golden` writes them afresh; review
+// the change as a diff before committing it.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "config/tx.h"
+#include "gui/gui_fixture.h"
+#include "mixer.h"
+#include "pages/text/pagemem.h"
+#include "pages/text/pages.h"
+#include "protocol/protocol.h"
+
+namespace {
+
+using qvtest::GuiFixture;
+using sim::Button;
+
+guiKeyboard_t kb;
+char text[24];
+s32 result;
+
+class Golden : public GuiFixture {
+  protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        clear_model(1);
+        memset(raw, 0, sizeof raw);
+        strcpy(Model.name, "Trainer");
+        Transmitter.splash_delay = 0;
+        PAGE_Init();
+    }
+    static void check(const char* name) {
+        const std::string got = qvtest::screen_text();
+        const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name + ".txt";
+        if (std::getenv("QV_UPDATE_GOLDEN")) {
+            std::ofstream(path) << got;
+            return;
+        }
+        std::ifstream in(path);
+        std::stringstream want;
+        want << in.rdbuf();
+        EXPECT_EQ(got, want.str()) << name << ": run tools/update-golden and review the diff";
+    }
+};
+
+TEST_F(Golden, Menus) {
+    PAGE_PushByID(PAGEID_MENU, 0);
+    check("menu_main");
+    PAGE_PushByID(PAGEID_MODELMNU, 0);
+    check("menu_model");
+    PAGE_Pop();
+    PAGE_PushByID(PAGEID_TXMENU, 0);
+    check("menu_transmitter");
+}
+
+TEST_F(Golden, AListAtBothEnds) {
+    Model.mixer_mode = MIXER_STANDARD;
+    PAGE_PushByID(PAGEID_MODELMNU, 0);
+    GUI_SetSelected(GUI_ShowScrollableRowCol(&gui_objs.u.menu.scrollable, 0, 0));
+    check("list_top");
+    tap(Button::Up);
+    check("list_end");
+}
+
+TEST_F(Golden, Dialogs) {
+    struct Scene {
+        const char* name;
+        void (*open)();
+    } scenes[] = {
+        {"dialog_safety",
+         [] {
+             Model.safety[INP_THROTTLE] = SAFE_MIN;
+             PROTOCOL_Init(0);
+             PROTOCOL_CheckDialogs();
+         }},
+        {"dialog_binding",
+         [] {
+             PROTOCOL_SetBindState(30500);
+             PAGE_ShowBindingDialog(0);
+         }},
+        {"dialog_warning", [] { PAGE_ShowWarning(nullptr, "Misisng protocol:\nprotocol/SBUS.mod"); }},
+        {"dialog_low_battery", [] { PAGE_ShowLowBattDialog(); }},
+        {"dialog_modules",
+         [] {
+             const char* missing[MAX_MODULES] = {nullptr, nullptr, "CC2500", "NRF24L01", nullptr, nullptr};
+             PAGE_ShowModuleDialog(missing);
+         }},
+        {"dialog_ok_cancel", [] { PAGE_ShowInvalidStandardMixerDialog(nullptr); }},
+        {"dialog_reset_timer", [] { PAGE_ShowResetPermTimerDialog(nullptr, reinterpret_cast<void*>(1)); }},
+    };
+    for (const Scene& s : scenes) {
+        SCOPED_TRACE(s.name);
+        s.open();
+        check(s.name);
+        PROTOCOL_SetBindState(0);
+        qvtest::close_dialog();
+        Model.safety[INP_THROTTLE] = SAFE_NONE;
+        PROTOCOL_Init(1);
+    }
+}
+
+TEST_F(Golden, KeyboardLayouts) {
+    PAGE_RemoveAllObjects();
+    strcpy(text, "glider");
+    GUI_CreateKeyboard(&kb, KEYBOARD_ALPHA, text, 20, [](guiObject_t*, void*) {}, &result);
+    check("keyboard_alpha");
+    kb.lastchar = 9;
+    tap(Button::Enter);
+    tap(Button::Right);
+    check("keyboard_caps");
+    kb.lastchar = 1;
+    tap(Button::Enter);
+    check("keyboard_special");
+    GUI_RemoveAllObjects();
+    strcpy(text, "1200");
+    GUI_CreateKeyboard(&kb, KEYBOARD_NUM, text, 999999, [](guiObject_t*, void*) {}, &result);
+    tap(Button::Down);
+    check("keyboard_numeric");
+}
+
+}  // namespace
