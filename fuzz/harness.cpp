@@ -19,6 +19,7 @@ bool boot(Fat type, const std::vector<VolumeFile>& files, Geometry* g, std::vect
     const Geometry built = build_volume(type, files, placed);
     if (g) *g = built;
     SPIFlash_Init();
+    SPIFlash_BlockWriteEnable(1);
     std::memset(&drive[0], 0, sizeof drive[0]);
     return FS_Init() == 1;
 }

@@ -102,8 +102,13 @@ int SPIFlash_ReadBytesStopCR(u32 address, u32 length, u8* buffer) {
     return static_cast<int>(n);
 }
 
+namespace {
+// Every block protected: the chip ignores programs and erases.
+bool write_protected;
+}  // namespace
+
 void SPIFlash_WriteBytes(u32 address, u32 length, const u8* buffer) {
-    if (!length || !Mass_Block_Count) return;
+    if (!length || !Mass_Block_Count || write_protected) return;
     fuzz::check_range("program", address, length);
     fuzz::report(false, address, length);
     u8* to = &chip().bytes[address];
@@ -114,11 +119,13 @@ void SPIFlash_WriteBytes(u32 address, u32 length, const u8* buffer) {
 void SPIFlash_WriteByte(u32 address, u8 byte) { SPIFlash_WriteBytes(address, 1, &byte); }
 
 void SPIFlash_EraseSector(u32 address) {
-    if (!Mass_Block_Count) return;
+    if (!Mass_Block_Count || write_protected) return;
     address &= ~(kSector - 1);
     fuzz::check_range("erase", address, kSector);
     fuzz::report(true, address, kSector);
     std::memset(&chip().bytes[address], 0, kSector);
 }
 
-void SPIFlash_BlockWriteEnable(u8) {}
+void SPIFlash_BlockWriteEnable(u8 enable) { write_protected = !enable; }
+int SPIFlash_WriteProtected(void) { return write_protected; }
+void SPIFlash_WaitIdle(void) {}
