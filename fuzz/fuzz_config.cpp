@@ -1,7 +1,8 @@
 // A configuration reader on any file, followed by its writer: the file the
 // writer produced, read and written once more, must come out the same (what
 // the firmware writes, it reads back as it was). One target per file kind,
-// chosen at build time by FUZZ_CONFIG. Two rules make a model differ by
+// chosen at build time by FUZZ_CONFIG; the display look and the tunes have
+// no writer, and are read twice or played instead. Two rules make a model differ by
 // design, so those are only written and read again: a model without
 // main-page elements takes the default layout when read (its quick pages go
 // with it), and a template is applied without the model reader's checks.
@@ -14,6 +15,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "harness.h"
+#include "music.h"
 #include "pages/text/main_elements.h"
 
 namespace {
@@ -50,7 +52,17 @@ void read_layout() {
 }
 void read_tx() { CONFIG_LoadTx(); }
 u8 write_tx() { return CONFIG_WriteTx(); }
-void read_display() { CONFIG_ReadDisplay(); }
+// Readers without a writer: read twice, the same result.
+void read_display() {
+    CONFIG_ReadDisplay();
+    const display_settings first = Display;
+    CONFIG_ReadDisplay();
+    if (std::memcmp(&first, &Display, sizeof Display) != 0) fuzz::finding("a second read gave other settings");
+}
+// Every event's tune, loaded and started on the buzzer.
+void play_sounds() {
+    for (unsigned m = 0; m < MUSIC_TOTAL; ++m) MUSIC_Play(static_cast<Music>(m));
+}
 bool always() { return true; }
 bool never() { return false; }
 bool own_layout() { return ELEM_USED(Model.pagecfg2.elem[0]); }
@@ -61,7 +73,8 @@ const Kind kKinds[] = {
     {"layout", "layout/fuzz.ini", "models/model1.ini", read_layout, write_model, read_model, own_layout},
     {"tx", "tx.ini", "tx.ini", read_tx, write_tx, read_tx, always},
     {"hardware", "hardware.ini", "tx.ini", read_tx, write_tx, read_tx, always},
-    {"display", "media/config.ini", nullptr, read_display, nullptr, read_display, always},
+    {"display", "media/config.ini", nullptr, read_display, nullptr, nullptr, always},
+    {"sound", "media/sound.ini", nullptr, play_sounds, nullptr, nullptr, always},
 };
 
 const Kind& kind() {
@@ -76,7 +89,8 @@ const Kind& kind() {
 // The volume: the fixed files a read needs, with the fuzzed one in its place.
 std::vector<VolumeFile> files(const Kind& k, std::string_view fuzzed) {
     std::vector<VolumeFile> v = {{"models/model1.ini", kModel}, {"layout/default.ini", kLayout},
-                                 {"tx.ini", kTx}, {"hardware.ini", ""}, {"media/config.ini", ""}};
+                                 {"tx.ini", kTx}, {"hardware.ini", ""}, {"media/config.ini", ""},
+                                 {"media/sound.ini", ""}};
     for (VolumeFile& f : v)
         if (f.path == k.fuzzed_path) f.content = fuzzed;
     if (k.fuzzed_path == std::string("template/fuzz.ini") || k.fuzzed_path == std::string("layout/fuzz.ini"))
@@ -125,12 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<PlacedFile> placed;
     if (!fuzz::boot(fuzz::Fat::fat12, v, &g, &placed)) fuzz::finding("the volume did not mount");
     k.read();
-    if (!k.write) {
-        const display_settings first = Display;
-        k.reread();
-        if (std::memcmp(&first, &Display, sizeof Display) != 0) fuzz::finding("a second read gave other settings");
-        return 0;
-    }
+    if (!k.write) return 0;
     const PlacedFile& saved = placed[index_of(v, k.saved_path)];
     const bool same_again = k.same_again();
     if (!k.write()) return 0;
