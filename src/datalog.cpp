@@ -123,7 +123,7 @@ s32 find_end(void) {
             continue;
         }
         if (pos + kHeaderSize > dlog_size) return dlog_size;
-        record = static_cast<u16>(1 + size_of(buf + pos - base + 3));
+        record = static_cast<u16>(1 + size_of(buf + (pos - base) + 3));
         pos += kHeaderSize;
     }
     return dlog_size;

@@ -103,6 +103,17 @@ TEST_F(Ini, OverLongLinesLoseTheirRest) {
     });
 }
 
+TEST_F(Ini, ALineEndingWithItsSectorKeepsTheNextLineApart) {
+    std::string filler;
+    for (int i = 0; i < 40; ++i) filler += "; " + std::string(97, 'c') + "\n";
+    const std::string last = "j=" + std::string(93, 'v') + "\n";
+    ASSERT_EQ(filler.size() + last.size(), qvtest::kSector);
+    expect({
+        {"a pair", filler + last + "k=2\n", {{"", "j", std::string(93, 'v')}, {"", "k", "2"}}, 0},
+        {"a comment", filler + ";" + std::string(95, 'c') + "\nk=2\n", {{"", "k", "2"}}, 0},
+    });
+}
+
 TEST_F(Ini, ErasedBytesAfterTheTextParseLikeTheTextAlone) {
     Recorder rec;
     EXPECT_EQ(parse("[s]\nk=v\n" + std::string(6000, '\0'), rec), 0);

@@ -318,7 +318,8 @@ FRESULT pf_read(void* buff, u16 btr, u16* br) {
         dest += got;
         btr = static_cast<u16>(btr - got);
         *br = static_cast<u16>(*br + got);
-        if (got < want) break;
+        // A line read ends at its newline, also one that ends the sector.
+        if (got < want || (_stop_on_cr && got && dest[-1] == '\n')) break;
     }
     return FR_OK;
 }
