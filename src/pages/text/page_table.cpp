@@ -36,7 +36,7 @@ const page pages[PAGEID_LAST] = {
     title("Transmitter config"),
     title("Channel monitor"),
     title("Telemetry monitor"),
-    title("Range Test"),
+    {PAGE_RangeInit, nullptr, PAGE_RangeExit, "Range Test"},
     title("XN297 Dump"),
     title("External OSD"),
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},

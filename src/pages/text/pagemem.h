@@ -3,6 +3,7 @@
 // Each page adds its member to the unions as it lands.
 #pragma once
 #include "common.h"
+#include "config/model.h"
 #include "gui/gui.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
@@ -18,11 +19,16 @@ struct splash_obj {
     guiLabel_t version;
 };
 
+struct range_obj {
+    guiLabel_t label;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
         menu_obj menu;
         splash_obj splash;
+        range_obj range;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -31,9 +37,15 @@ struct menu_page {
     unsigned menu_id;
 };
 
+struct range_page {
+    int testing;
+    TxPower old_power;
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
+        struct range_page range_page;
     } u;
 };
 extern struct pagemem pagemem;

@@ -76,6 +76,10 @@ void PAGE_TxMenuInit(int page);
 void PAGE_SplashInit(int page);
 void PAGE_SplashEvent(void);
 void PAGE_SplashExit(void);
+// The range test.
+void PAGE_RangeInit(int page);
+void PAGE_RangeExit(void);
+void RANGE_test(int start);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
