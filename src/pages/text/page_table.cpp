@@ -33,7 +33,7 @@ const page pages[PAGEID_LAST] = {
     title("Trims"),
     title("Datalog"),
     title("Main page config"),
-    title("Transmitter config"),
+    {PAGE_TxConfigureInit, nullptr, nullptr, "Transmitter config"},
     title("Channel monitor"),
     title("Telemetry monitor"),
     {PAGE_RangeInit, nullptr, PAGE_RangeExit, "Range Test"},
@@ -41,7 +41,8 @@ const page pages[PAGEID_LAST] = {
     title("External OSD"),
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},
     title(""), title(""), title(""), title(""), title(""), title(""),
-    title(""), title(""), title(""), title(""), title(""), title(""),
+    {PAGE_CalibInit, nullptr, nullptr, ""},
+    title(""), title(""), title(""), title(""), title(""),
 };
 
 const u8 menus[PAGEID_LAST] = {

@@ -4,6 +4,7 @@
 #pragma once
 #include "common.h"
 #include "config/model.h"
+#include "config/tx.h"
 #include "gui/gui.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
@@ -23,12 +24,29 @@ struct range_obj {
     guiLabel_t label;
 };
 
+struct tx_obj {
+    guiLabel_t title[PAGE_ROWS];
+    guiLabel_t label[PAGE_ROWS];
+    union {
+        guiButton_t but;
+        guiTextSelect_t ts;
+    } value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct calibrate_obj {
+    guiLabel_t msg;
+    guiLabel_t msg1;  // the radio's state
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
         menu_obj menu;
         splash_obj splash;
         range_obj range;
+        tx_obj tx;
+        calibrate_obj calibrate;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -42,10 +60,15 @@ struct range_page {
     TxPower old_power;
 };
 
+struct tx_configure_page {
+    StickCalibration calibration[INP_HAS_CALIBRATION];  // restored on cancel
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
         struct range_page range_page;
+        struct tx_configure_page tx_configure_page;
     } u;
 };
 extern struct pagemem pagemem;

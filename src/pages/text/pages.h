@@ -80,6 +80,11 @@ void PAGE_SplashExit(void);
 void PAGE_RangeInit(int page);
 void PAGE_RangeExit(void);
 void RANGE_test(int start);
+// The transmitter configuration and the stick calibration it opens; the
+// calibration page returns from its init only when the session ends.
+void PAGE_TxConfigureInit(int page);
+void PAGE_OpenCalibration(void);
+void PAGE_CalibInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
