@@ -7,7 +7,7 @@
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
-#include "target/drivers/input/channels.h"
+#include "target/drivers/input/analog.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/mcu/stm32/power.h"
 
@@ -28,7 +28,7 @@ void on_enter(void) {
             StickCalibration& c = Transmitter.calibration[i];
             c.max = 0;
             c.min = 0xFFFF;
-            c.zero = static_cast<u16>(CHAN_ReadRawInput(i + 1));
+            c.zero = static_cast<u16>(ADC_ReadRawInput(i + 1));
         }
         show("Move sticks and knobs\nto max & min positions\nthen press ENT");
         calibrate_state = CALI_MAXMIN;
@@ -59,7 +59,7 @@ unsigned calib_action(u32 button, unsigned flags, void*) {
 
 void widen_ranges(void) {
     for (int i = 0; i < INP_HAS_CALIBRATION; ++i) {
-        const s32 v = CHAN_ReadRawInput(i + 1);
+        const s32 v = ADC_ReadRawInput(i + 1);
         StickCalibration& c = Transmitter.calibration[i];
         if (v > c.max) c.max = static_cast<u16>(v);
         else if (v < c.min) c.min = static_cast<u16>(v);
