@@ -34,7 +34,7 @@ const page pages[PAGEID_LAST] = {
     title("Datalog"),
     title("Main page config"),
     {PAGE_TxConfigureInit, nullptr, nullptr, "Transmitter config"},
-    title("Channel monitor"),
+    {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit, "Channel monitor"},
     title("Telemetry monitor"),
     {PAGE_RangeInit, nullptr, PAGE_RangeExit, "Range Test"},
     title("XN297 Dump"),

@@ -6,6 +6,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "gui/gui.h"
+#include "inputs.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
 
@@ -39,6 +40,14 @@ struct calibrate_obj {
     guiLabel_t msg1;  // the radio's state
 };
 
+constexpr int CHANTEST_ROWS = PAGE_ROWS;
+struct chantest_obj {
+    guiLabel_t chan[2 * CHANTEST_ROWS];
+    guiLabel_t value[2 * CHANTEST_ROWS];
+    guiLabel_t page;
+    guiScrollable_t scrollable;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -47,6 +56,7 @@ struct _gui_objs {
         range_obj range;
         tx_obj tx;
         calibrate_obj calibrate;
+        chantest_obj chantest;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -64,11 +74,21 @@ struct tx_configure_page {
     StickCalibration calibration[INP_HAS_CALIBRATION];  // restored on cancel
 };
 
+enum monitor_type : u8 { MONITOR_MIXEROUTPUT, MONITOR_RAWINPUT, MONITOR_BUTTONTEST };
+// Every input and every trainer channel can be listed at once.
+constexpr int CHANTEST_MAX_ITEMS = NUM_INPUTS + MAX_PPM_IN_CHANNELS;
+struct chantest_page {
+    monitor_type type;
+    u8 num_bars;
+    s16 pctvalue[CHANTEST_MAX_ITEMS];  // last shown, percent
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
         struct range_page range_page;
         struct tx_configure_page tx_configure_page;
+        struct chantest_page chantest_page;
     } u;
 };
 extern struct pagemem pagemem;

@@ -85,6 +85,10 @@ void RANGE_test(int start);
 void PAGE_TxConfigureInit(int page);
 void PAGE_OpenCalibration(void);
 void PAGE_CalibInit(int page);
+// The channel monitor.
+void PAGE_ChantestInit(int page);
+void PAGE_ChantestEvent(void);
+void PAGE_ChantestExit(void);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
