@@ -86,6 +86,9 @@ unsigned chantest_action(u32 button, unsigned flags, void*) {
     const bool mixer = state().type == MONITOR_MIXEROUTPUT;
     if ((mixer && (button & KEY_RIGHT)) || (!mixer && (button & KEY_LEFT))) {
         state().type = mixer ? MONITOR_RAWINPUT : MONITOR_MIXEROUTPUT;
+        // The old widgets go first: creating the header again while it
+        // heads the list would link it to itself.
+        PAGE_RemoveAllObjects();
         PAGE_ChantestInit(0);
     }
     return 1;
