@@ -25,9 +25,6 @@ bool participates(const Mixer& m) {
     return (m.src & SRC_INDEX_MASK) && (m.flags & MIXER_MUX_MASK) == MUX_REPLACE;
 }
 
-// The protocol's stick order, or the default one when it names none.
-const u8* channel_map(void) { return CurrentProtocolChannelMap ? CurrentProtocolChannelMap : EATRG0; }
-
 // The first position of a switch source, inversion ignored; 0 for a
 // source that is no switch.
 u8 first_switch(u8 sw) {
@@ -47,7 +44,7 @@ void fill_mapping(void) {
     m.throttle = 2;
     m.actual_aile = 0;
     m.actual_elev = 1;
-    const u8* map = channel_map();
+    const u8* map = STDMIXER_ChannelMap();
     for (u8 ch = 0; ch < 3; ++ch) {
         if (map[ch] == INP_THROTTLE) m.throttle = ch;
         else if (map[ch] == INP_AILERON) m.actual_aile = ch;
@@ -186,3 +183,5 @@ void STDMIXER_SetChannelOrderByProtocol(void) {
 }
 
 const char* STDMIXER_ModeName(int mode) { return mode == MIXER_ADVANCED ? "Advanced" : "Standard"; }
+
+const u8* STDMIXER_ChannelMap(void) { return CurrentProtocolChannelMap ? CurrentProtocolChannelMap : EATRG0; }

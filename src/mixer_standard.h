@@ -43,3 +43,6 @@ void STDMIXER_SaveSwitches(void);
 // onto the channels the protocol expects.
 void STDMIXER_SetChannelOrderByProtocol(void);
 const char* STDMIXER_ModeName(int mode);
+// The inputs on channels 1..5: the protocol's order, or elevator, aileron,
+// throttle, rudder, gear when it names none.
+const u8* STDMIXER_ChannelMap(void);

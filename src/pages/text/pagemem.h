@@ -48,6 +48,44 @@ struct chantest_obj {
     guiScrollable_t scrollable;
 };
 
+struct stdchan_obj {
+    guiLabel_t name[PAGE_ROWS];
+    guiTextSelect_t value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct stdtravel_obj {
+    guiLabel_t dnlbl, uplbl;
+    guiLabel_t chan[PAGE_ROWS];
+    guiTextSelect_t dn[PAGE_ROWS];
+    guiTextSelect_t up[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct stdthold_obj {
+    guiLabel_t enlbl;
+    guiTextSelect_t en;
+    guiLabel_t valuelbl;
+    guiTextSelect_t value;
+};
+
+struct stdswash_obj {
+    guiTextSelect_t type;
+    guiLabel_t lbl[3];
+    guiTextSelect_t mix[3];
+};
+
+struct stdswitch_obj {
+    guiLabel_t name[PAGE_ROWS];
+    guiTextSelect_t value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+// The one message a standard page shows for a model that does not fit.
+struct stdmsg_obj {
+    guiLabel_t msg;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -57,6 +95,12 @@ struct _gui_objs {
         tx_obj tx;
         calibrate_obj calibrate;
         chantest_obj chantest;
+        stdchan_obj stdchan;
+        stdtravel_obj stdtravel;
+        stdthold_obj stdthold;
+        stdswash_obj stdswash;
+        stdswitch_obj stdswitch;
+        stdmsg_obj stdmsg;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -83,12 +127,17 @@ struct chantest_page {
     s16 pctvalue[CHANTEST_MAX_ITEMS];  // last shown, percent
 };
 
+struct switchassign_page {
+    u8 switch_idx[6];  // the switch being chosen per function
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
         struct range_page range_page;
         struct tx_configure_page tx_configure_page;
         struct chantest_page chantest_page;
+        struct switchassign_page switchassign_page;
     } u;
 };
 extern struct pagemem pagemem;

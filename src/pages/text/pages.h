@@ -89,6 +89,14 @@ void PAGE_CalibInit(int page);
 void PAGE_ChantestInit(int page);
 void PAGE_ChantestEvent(void);
 void PAGE_ChantestExit(void);
+// The standard mixer pages.
+void PAGE_ReverseInit(int page);
+void PAGE_SubtrimInit(int page);
+void PAGE_FailSafeInit(int page);
+void PAGE_TravelAdjInit(int page);
+void PAGE_ThroHoldInit(int page);
+void PAGE_SwashInit(int page);
+void PAGE_SwitchAssignInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
