@@ -30,9 +30,16 @@ TEST_F(Chantest, MixerViewListsTheChannelsInUseInPercent) {
     refresh();
     EXPECT_EQ(text(0), "Mixer output          ->");
     EXPECT_EQ(pagemem.u.chantest_page.num_bars, 4);
-    EXPECT_EQ(text(1), "Ch1      50  Ch2       0");
-    EXPECT_EQ(text(2), "Ch3       0  Ch4    -100");
+    EXPECT_EQ(text(1), "Ch1      50 Ch2       0");
+    EXPECT_EQ(text(2), "Ch3       0 Ch4    -100");
     EXPECT_EQ(text(3), "");
+}
+
+TEST_F(Chantest, ALongListKeepsEveryValueClearOfTheScrollbar) {
+    Transmitter.ignore_src = 0;  // 25 inputs: 13 rows, more than the screen
+    pagemem.u.chantest_page.type = MONITOR_RAWINPUT;
+    open(PAGEID_CHANMON);
+    for (int y = 1; y <= 11; ++y) EXPECT_EQ(line(y)[22], '0') << y;
 }
 
 TEST_F(Chantest, StickViewListsThePresentInputsAndAtMostEightTrainerChannels) {

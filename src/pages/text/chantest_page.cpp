@@ -52,7 +52,8 @@ const char* name_cb(guiObject_t*, const void* data) {
 }
 
 const char* value_cb(guiObject_t*, const void* data) {
-    // Right-aligned in its four columns.
+    // Right-aligned in its four columns: -100 fits, and both items of a row
+    // and the scrollbar fit the 24 columns.
     tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%4d",
                  static_cast<int>(state().pctvalue[reinterpret_cast<uintptr_t>(data)]));
     return tempstring;
@@ -60,11 +61,11 @@ const char* value_cb(guiObject_t*, const void* data) {
 
 void item_widgets(int item, int slot, int y) {
     chantest_obj& o = gui_objs.u.chantest;
-    const int x = (slot & 1) ? 13 : 0;
+    // The right-hand item ends before the last column, the list's scrollbar.
+    const int x = (slot & 1) ? 12 : 0;
     void* data = reinterpret_cast<void*>(static_cast<uintptr_t>(item));
     GUI_CreateLabelBox(&o.chan[slot], static_cast<u16>(x), static_cast<u16>(y), 7, 1,
                        &Display.font[LABEL_STYLE_DEFAULT], name_cb, nullptr, data);
-    // Four columns wide, so the right-hand value ends on the screen's last one.
     GUI_CreateLabelBox(&o.value[slot], static_cast<u16>(x + 7), static_cast<u16>(y), 4, 1,
                        &Display.font[LABEL_STYLE_TINY], value_cb,
                        nullptr, data);

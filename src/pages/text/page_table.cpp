@@ -14,7 +14,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_ModelMenuInit, nullptr, nullptr, "Model menu"},
     {PAGE_TxMenuInit, nullptr, nullptr, "Transmitter menu"},
     title("USB"),
-    title("About Quorvanel"),
+    {PAGE_AboutInit, nullptr, nullptr, "About Quorvanel"},
     title("Model setup"),
     title("Mixer"),
     {PAGE_ReverseInit, nullptr, nullptr, "Reverse"},

@@ -86,6 +86,10 @@ struct stdmsg_obj {
     guiLabel_t msg;
 };
 
+struct about_obj {
+    guiLabel_t web, title, version;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -101,6 +105,7 @@ struct _gui_objs {
         stdswash_obj stdswash;
         stdswitch_obj stdswitch;
         stdmsg_obj stdmsg;
+        about_obj about;
     } u;
 };
 extern struct _gui_objs gui_objs;
