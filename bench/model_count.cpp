@@ -1,17 +1,17 @@
 // Cortex-M3 instructions of a model load and a model save, counted under
 // QEMU by the instruction-count plugin between the two marker functions.
-// The model file lives in RAM here: the streams below stand in for the file
-// layer, so the figures are the processor's work without the flash traffic
-// (bench_model on the host gives that in virtual time). They hold no module
-// image: the load's look-up of the protocol's image finds none.
+// The model file lives in RAM here (mem_file), so the figures are the
+// processor's work without the flash traffic (bench_model on the host gives
+// that in virtual time). It holds no module image: the load's look-up of the
+// protocol's image finds none.
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 
 #include "config/model.h"
+#include "mem_file.h"
 #include "model_scenarios.h"
-#include "target/drivers/filesystems/file.h"
 
 extern "C" {
 // The plugin watches the entries of these two; they must stay real calls.
@@ -20,79 +20,8 @@ __attribute__((noinline, used)) void bench_end(void) { __asm__ volatile(""); }
 }
 
 namespace {
-constexpr u32 kSector = 4096;
-
-// The one model file, models/model1.ini, of one sector.
-struct MemFile {
-    char data[kSector];
-    u32 size;
-    u32 pos;
-} file;
-
-tazu_FILE* handle() { return reinterpret_cast<tazu_FILE*>(&file); }
-}  // namespace
-
-void tazu_finit(FATFS*, const char*) {}
-tazu_FILE* tazu_fopen2(FATFS*, const char* path, const char* mode) {
-    if (strcmp(path, "models/model1.ini") != 0) return nullptr;
-    file.pos = 0;
-    if (mode[0] == 'w' && file.size % kSector) file.size |= kSector - 1;
-    return handle();
-}
-int tazu_fclose(tazu_FILE*) { return 0; }
-s32 tazu_fseek(tazu_FILE*, s32 offset, int whence) {
-    file.pos = static_cast<u32>(whence == TAZU_SEEK_END ? static_cast<s32>(file.size) + offset : offset);
-    return static_cast<s32>(file.pos);
-}
-s32 tazu_ftell(tazu_FILE*) { return static_cast<s32>(file.pos); }
-void tazu_setbuf(tazu_FILE*, char*) {}
-size_t tazu_fread(void* ptr, size_t size, size_t n, tazu_FILE*) {
-    const u32 room = file.size - file.pos;
-    const u32 len = static_cast<u32>(size * n);
-    const u32 count = len < room ? len : room;
-    memcpy(ptr, file.data + file.pos, count);
-    file.pos += count;
-    return size ? count / size : 0;
-}
-char* tazu_fgets(char* s, int size, tazu_FILE*) {
-    int n = 0;
-    while (n < size - 1 && file.pos < file.size) {
-        s[n] = file.data[file.pos++];
-        if (s[n++] == '\n') break;
-    }
-    if (!n) return nullptr;
-    s[n] = 0;
-    return s;
-}
-size_t tazu_fwrite(const void* ptr, size_t size, size_t n, tazu_FILE*) {
-    const u32 len = static_cast<u32>(size * n);
-    if (file.pos == 0) memset(file.data, 0, kSector);  // the sector write's erase
-    const u32 room = file.size - file.pos;
-    const u32 count = len < room ? len : room;
-    memcpy(file.data + file.pos, ptr, count);
-    file.pos += count;
-    return count ? n : 0;
-}
-int tazu_fputc(int c, tazu_FILE* f) {
-    const char ch = static_cast<char>(c);
-    return tazu_fwrite(&ch, 1, 1, f) ? c : -1;
-}
-int fempty_tail(tazu_FILE*) { return 0; }
-int fcheck_chain(tazu_FILE*) { return 0; }
-int fmaximize(tazu_FILE*) {
-    if (file.size % kSector) file.size |= kSector - 1;
-    return 0;
-}
-
-namespace {
-void put_model(const std::string& text) {
-    memset(file.data, 0, kSector);
-    memcpy(file.data, text.data(), text.size());
-    file.size = static_cast<u32>(text.size());
-}
-
 void measure(const char* name, const std::string& text) {
-    put_model(text);
+    bench::mem_file_put("models/model1.ini", text);
     printf("load, %s (%u bytes): ", name, static_cast<unsigned>(text.size()));
     fflush(stdout);
     bench_begin();

@@ -21,11 +21,16 @@ constexpr OptionDoc kOptions[] = {
     {"--screen", OptionDoc::Output, "FILE", "screen dumps: at each 'screen' action and when the run ends"},
     {"--vcd", OptionDoc::Output, "FILE",
      "Value Change Dump of the module port (UART bit by bit), both SPI buses (edge by edge, with their chip "
-     "selects) and the buzzer pin (see OUTPUTS)"},
+     "selects), the buzzer and the vibration motor pins (see OUTPUTS)"},
     {"--uart-log", OptionDoc::Output, "FILE", "line settings and transmitted bytes of the module-port UART"},
     {"--radio-log", OptionDoc::Output, "FILE", "a line per radio packet on air"},
     {"--channels-log", OptionDoc::Output, "FILE", "a line per mixer pass: time in us and the 16 channel values"},
-    {"--audio", OptionDoc::Output, "FILE", "WAV recording of the buzzer"},
+    {"--audio", OptionDoc::Output, "FILE", "WAV recording of the buzzer pin PA1 (48 kHz, 16-bit mono)"},
+    {"--usb-log", OptionDoc::Output, "FILE",
+     "a line per USB command block, data phase, status, stall and reset of the simulated computer"},
+    {"--usb-redir", OptionDoc::Value, "SOCKET",
+     "offer the USB device to a usbredir client (QEMU's usb-redir) on this unix socket; while it is connected virtual "
+     "time follows the wall clock"},
     {"--help", OptionDoc::Flag, nullptr, "show this help"},
 };
 
@@ -38,7 +43,12 @@ constexpr ActionDoc kActions[] = {
     {"battery", "MILLIVOLTS", "set the battery voltage"},
     {"power", "off|on", "the power switch"},
     {"ppm-in", "CENTRE_US,...|off", "a trainer PPM stream on the trainer port (22.5 ms frames), or none"},
-    {"usb", "attach|detach", "a simulated computer on the USB port"},
+    {"usb", "attach|detach|read|write",
+     "a simulated computer on the USB port: attach (it enumerates and probes the disk), detach, read LBA COUNT FILE "
+     "(4096-byte blocks into FILE), write LBA FILE (FILE's whole blocks, read when the script is checked)"},
+    {"fault", "hard|hang",
+     "a hard fault with a known frame, or thread mode stuck (the software watchdog fires); the crash record goes "
+     "to errors.txt and the run ends with status 1 at the hardware watchdog's reset"},
     {"screen", "", "append the screen to --screen"},
     {"log", "TEXT", "a marker line in every log"},
 };

@@ -1,7 +1,7 @@
 // The module port: --uart-log (USART1 line settings and DMA frames), --vcd
 // (the module-port pin with each UART character bit by bit, both SPI buses
-// edge by edge with their chip selects, the buzzer) and the
-// terminal UI's protocol-output lines (the PPM train on PA9 or the UART).
+// edge by edge with their chip selects, the buzzer and the vibration motor)
+// and the terminal UI's protocol-output lines (the PPM train on PA9 or the UART).
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -16,11 +16,11 @@
 namespace emu {
 namespace {
 
-enum : int { A = 0, B = 1 };
+enum : int { A = 0, B = 1, D = 3 };
 // The radio selects are the CYRF6936 slot's default PB12 and the CC2500 and
 // NRF24L01 of the default hardware.ini.
 const std::vector<sim::Vcd::Pin> kVcdPins = {
-    {A, 9}, {B, 0}, {B, 2}, {A, 5}, {A, 6}, {A, 7}, {B, 13}, {B, 14}, {B, 15}, {A, 1}, {B, 12}, {A, 4}, {A, 13},
+    {A, 9}, {B, 0}, {B, 2}, {A, 5}, {A, 6}, {A, 7}, {B, 13}, {B, 14}, {B, 15}, {A, 1}, {B, 12}, {A, 4}, {A, 13}, {D, 2},
 };
 constexpr sim::Time kStale = sim::ms(100);
 

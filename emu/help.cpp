@@ -82,6 +82,11 @@ std::string usage() {
          "    PB12 PA4 PA13 radio selects) each byte's clock and data edges; PA1 buzzer.\n"
          "    sigrok-cli -I vcd -P uart:tx=PA9:baudrate=100000:parity=even:stop_bits=2.0\n"
          "    decodes SBUS, -P spi:clk=PA5:mosi=PA7:miso=PA6:cs=PB2,spiflash the flash.\n"
+         "  --usb-log: 'TIME_US TEXT', TEXT one of: connect, bus reset, enumerated\n"
+         "    VID:PID \"...\" ..., CBW tag=N in|out length=N cdb=HEX, data in|out N bytes,\n"
+         "    CSW tag=N status=N, the stalls, reset recovery.\n"
+         "  --usb-redir: QEMU's side: -device qemu-xhci,id=hc -chardev\n"
+         "    socket,id=ur,path=SOCKET -device usb-redir,chardev=ur,bus=hc.0\n"
          "  A 'log TEXT' action writes '# TIME_US log TEXT' into every line log and\n"
          "    '$comment log TEXT $end' into the VCD.\n"
          "\nKEYS (terminal UI)\n" +

@@ -17,8 +17,19 @@ enum {
 };
 enum { DLOG_RATE_1SEC, DLOG_RATE_5SEC, DLOG_RATE_10SEC, DLOG_RATE_30SEC, DLOG_RATE_1MIN, DLOG_RATE_LAST };
 
+// At start-up, after the model is loaded: opens datalog.bin and finds where
+// the log ends. Without the file nothing is logged.
 void DATALOG_Init(void);
+// Main-loop work: a record when due and the log switch is on.
 void DATALOG_Update(void);
+// After the selection or rate changed: a new segment in 4 s.
+void DATALOG_UpdateState(void);
+// Clears the whole file, then as DATALOG_UpdateState.
+void DATALOG_Reset(void);
+// Bytes left in the file.
+s32 DATALOG_Remaining(void);
+// Bytes of the selected items of one record; every item for null.
+u16 DATALOG_GetSize(const u8* selection);
 void DATALOG_ApplyMask(unsigned item, int set);
 // The item's name, written into text when it is composed.
 const char* DATALOG_Source(char* text, unsigned item);

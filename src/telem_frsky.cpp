@@ -1,4 +1,4 @@
-// Names of the Frsky telemetry values.
+// Names and formats of the Frsky telemetry values.
 #include "misc/printf.h"
 #include "telem_names.h"
 #include "telemetry.h"
@@ -7,6 +7,10 @@ namespace {
 constexpr TelemNames kNames[TELEM_FRSKY_LAST] = {
     {"None", "None"}, {"TelemRSSI", "RSSI"}, {"TelemV1", "Volt1"},
     {"TelemV2", "Volt2"}, {"LQI", "LQI"},    {"LRSSI", "LRSSI"},
+};
+constexpr TelemFormat kFormats[TELEM_FRSKY_LAST] = {
+    {}, {0, 'd', SCALE_NONE, 60000, 0}, {2, 'V', SCALE_NONE, 1326, 0}, {2, 'V', SCALE_NONE, 8538, 0},
+    {0, 0, SCALE_NONE, 127, 0}, {0, 'd', SCALE_NONE, -10, -200},
 };
 }  // namespace
 
@@ -19,3 +23,5 @@ const char* FRSKY_ShortName(char* str, int idx) {
     tfp_sprintf(str, "FrST%d", idx);
     return str;
 }
+
+const TelemFormat* FRSKY_Format(int idx) { return idx > 0 && idx < TELEM_FRSKY_LAST ? &kFormats[idx] : nullptr; }

@@ -47,4 +47,21 @@ int TELEMETRY_GetNumTelemSrc(void);
 // types without names.
 const char* TELEMETRY_Name(char* str, int idx);
 const char* TELEMETRY_ShortName(char* str, int idx);
+// Modules call it after writing value[idx] or a GPS field.
+void TELEMETRY_SetUpdated(int idx);
+// Written in the last 5 to 10 s; 255 asks for any value.
+u32 TELEMETRY_IsUpdated(int val);
+s32 TELEMETRY_GetValue(int idx);
+// Once per main-loop pass: the 5 s update sweep and one alarm.
 void TELEMETRY_Alarm(void);
+void TELEMETRY_MuteAlarm(void);
+void TELEMETRY_ResetAlarm(int i);
+int TELEMETRY_HasAlarm(int src);
+void TELEMETRY_ResetValues(void);
+// Texts (written into str, returned) and the alarm editor's limits of an id.
+const char* TELEMETRY_GetValueStr(char* str, int idx);
+const char* TELEMETRY_GetValueStrByValue(char* str, int idx, s32 value);
+// value with `decimals` places and a unit character (0: none), as 1.23V.
+const char* TELEMETRY_NumberStr(char* str, s32 value, u8 decimals, char unit);
+s32 TELEMETRY_GetMaxValue(int idx);
+s32 TELEMETRY_GetMinValue(int idx);

@@ -26,6 +26,7 @@ constexpr int kLatchPin = 2, kSwitchPin = 3, kBacklightPin = 1, kModulePortPin =
 
 Board::Board(Mcu& m)
     : trainer(m.sched, m.gpio[0], kModulePortPin),
+      usb_host(m.sched, m.usb),
       display(m.gpio[0], m.gpio[1]),
       mcu_(m),
       analog_(m.adc1),
@@ -41,6 +42,7 @@ Board::Board(Mcu& m)
     mcu_.gpio[1].listen([this](int pin, bool level) {
         if (pin != kUsbConnectPin || level == !usb_connected_) return;
         usb_connected_ = !level;
+        usb_host.pull_up(usb_connected_);
         if (usb_connected_) usb_listeners_();
     });
     mcu_.gpio[0].drive(kSwitchPin, false);

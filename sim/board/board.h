@@ -12,6 +12,8 @@
 #include "sim/mcu/listeners.h"
 #include "sim/mcu/mcu.h"
 #include "sim/peers/ppm_source.h"
+#include "sim/peers/usb_host.h"
+#include "sim/peers/usb_storage.h"
 #include "sim/chips/spi_flash.h"
 #include "sim/board/switch_panel.h"
 
@@ -35,6 +37,10 @@ class Board {
     // USB connect line PB10: the firmware drives it low to attach to a host.
     bool usb_connected() const { return usb_connected_; }
     void on_usb_connect(std::function<void()> fn) { usb_listeners_.add(std::move(fn)); }
+    // A computer on the USB port (the cable is out until plugged), and its
+    // mass-storage driver.
+    UsbHost usb_host;
+    MassStorageHost usb_disk{usb_host};
     // The SPI flash chip on SPI1, chip select PB2.
     SpiFlash& flash() { return *flash_; }
     // Fits another chip now (and from the next power-on on).

@@ -30,8 +30,6 @@ struct Seen {
 Seen g_seen;
 sigjmp_buf* g_resume = nullptr;
 alignas(16) unsigned char g_signal_stack[64 * 1024];
-// In the executable's .bss: below 4 GiB, as the part's stack pointer is.
-alignas(8) uint32_t g_frame[8];
 
 // The nearest counterparts of the part's stacked registers: the argument
 // registers for R0..R3, R12 for R12; x86-64 keeps no link register.
@@ -107,19 +105,23 @@ std::string describe(const Seen& s) {
     return "firmware fault: " + what_happened(s) + pc + where(s.pc);
 }
 
-// The exception frame as the part stacks it; the 32-bit halves of host values.
-void stack_frame(const Seen& s, int interrupted_vector) {
-    for (int i = 0; i < 6; ++i) g_frame[i] = static_cast<uint32_t>(s.regs[i]);
-    g_frame[6] = static_cast<uint32_t>(s.pc);
-    g_frame[7] = kThumbBit | static_cast<uint32_t>(interrupted_vector);
+// The exception frame as the part stacks it, the 32-bit halves of host
+// values, at the top of the simulated fault stack: the handler's backtrace
+// scans from there to the stack's top.
+void stack_frame(FaultState& fault, const Seen& s, int interrupted_vector) {
+    uint32_t frame[8];
+    for (int i = 0; i < 6; ++i) frame[i] = static_cast<uint32_t>(s.regs[i]);
+    frame[6] = static_cast<uint32_t>(s.pc);
+    frame[7] = kThumbBit | static_cast<uint32_t>(interrupted_vector);
+    fault.place(frame, 8);
 }
 
 [[noreturn]] void take_fault() {
     Mcu& m = mcu();
     std::string why = describe(g_seen);
     // The part locks up; only a reset ends that.
-    if (m.in_hard_fault()) halt(1, m.fault() + "; then in the hard-fault handler: " + why.substr(why.find(':') + 2));
-    stack_frame(g_seen, m.nvic.active_vector());
+    if (m.in_hard_fault()) halt(1, m.fault_reason() + "; then in the hard-fault handler: " + why.substr(why.find(':') + 2));
+    stack_frame(m.fault, g_seen, m.nvic.active_vector());
     // Moved, not copied: a fault in the handler leaves this frame for good.
     m.enter_hard_fault(std::move(why));
 }
@@ -134,7 +136,5 @@ void run_trapping_faults(const std::function<void()>& thread_mode) {
     }
     take_fault();
 }
-
-uint32_t fault_frame_address() { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(g_frame)); }
 
 }  // namespace sim

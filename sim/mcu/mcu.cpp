@@ -6,6 +6,7 @@ Mcu* detail::current_mcu = nullptr;
 namespace {
 std::unique_ptr<Mcu> g_mcu;
 constexpr int kVecSysTick = 15;
+constexpr int kVecHardFault = 3, kVecWatchdogTrap = 16 + 8;
 // IRQ numbers of the timers (update, capture/compare).
 constexpr int kTim1Up = 25, kTim1Cc = 27, kTim2 = 28, kTim3 = 29, kTim4 = 30, kTim6 = 54;
 }  // namespace
@@ -37,6 +38,8 @@ Mcu::Mcu()
     for (int i = 0; i < 5; ++i)
         gpio[i].listen([this, i](int pin, bool level) { exti.pin_changed(i, pin, level); });
     wire_module_port();
+    // PA1: the buzzer on TIM2 channel 2.
+    tim2.trace_output(1, [this](bool level) { gpio[0].set_af_level(1, level); });
 }
 
 void Mcu::wire_module_port() {
@@ -89,6 +92,19 @@ void Mcu::serve() {
         if (nvic.dispatch_one()) continue;
         break;
     }
+    hang_if_asked();
+}
+
+// Thread mode never comes back from here; interrupts go on until the run ends.
+void Mcu::hang_if_asked() {
+    if (!hang_thread_ || nvic.current_level() != Nvic::kThreadLevel) return;
+    hang_thread_ = false;
+    for (;;) idle();
+}
+
+void Mcu::raise_hard_fault(const std::vector<uint32_t>& stack) {
+    fault.place(stack.data(), stack.size());
+    nvic.pend(kVecHardFault);
 }
 
 void Mcu::spend_serving(Time target) {
@@ -102,10 +118,13 @@ void Mcu::spend_serving(Time target) {
 }
 
 void Mcu::idle() {
-    if (in_hard_fault()) halt(1, fault_);
+    // A processor fault's handler waits here for the reset, its record written.
+    if (in_hard_fault()) halt(1, fault_ + "; a crash record was written");
+    const int vec = nvic.active_vector();
+    if (vec == kVecHardFault || vec == kVecWatchdogTrap) fault_idle_vector_ = vec;
     if (nvic.dispatch_one()) {
         preempt();
-        return;
+        return hang_if_asked();
     }
     for (;;) {
         const auto next = sched.next_time();
@@ -117,7 +136,7 @@ void Mcu::idle() {
             if (nvic.dispatch_one()) { ran = true; continue; }
             break;
         }
-        if (ran) return;
+        if (ran) return hang_if_asked();
     }
 }
 
@@ -189,8 +208,15 @@ void Iwdg::start() {
 void Iwdg::reload() {
     if (!running_) return;
     mcu_.sched.cancel(ev_);
-    ev_ = mcu_.sched.at(mcu_.now() + ms(period_ms_), [] {
-        halt(1, "firmware fault: independent watchdog reset (not fed in time)");
+    ev_ = mcu_.sched.at(mcu_.now() + ms(period_ms_), [this] {
+        switch (mcu_.fault_idle_vector()) {
+        case kVecHardFault:
+            halt(1, "firmware fault: hard fault; a crash record was written before the independent watchdog reset");
+        case kVecWatchdogTrap:
+            halt(1, "firmware fault: main loop stuck (software watchdog); a crash record was written before the "
+                    "independent watchdog reset");
+        default: halt(1, "firmware fault: independent watchdog reset (not fed in time)");
+        }
     });
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "sim/mcu/adc.h"
 #include "sim/mcu/dma.h"
@@ -18,6 +19,7 @@
 #include "sim/mcu/spi.h"
 #include "sim/mcu/timer.h"
 #include "sim/mcu/usart.h"
+#include "sim/mcu/usb.h"
 
 namespace sim {
 
@@ -63,6 +65,24 @@ class Iwdg {
     Scheduler::Handle ev_;
 };
 
+// What a fault handler finds on the host: the fault status registers and a
+// main stack whose lowest words are the exception frame (R0..R3, R12, LR, PC,
+// xPSR). A fault action fills them; by default the frame is zeros.
+struct FaultState {
+    static constexpr size_t kWords = 64;
+    uint32_t status[6] = {};  // BFAR, CFSR, HFSR, DFSR, AFSR, SHCSR
+    uint32_t stack[kWords] = {};
+    size_t frame_at = kWords - 8;
+    uint32_t* frame() { return stack + frame_at; }
+    // The frame and the stack above it (lowest word first), ending at the top.
+    void place(const uint32_t* words, size_t n) {
+        if (n > kWords) n = kWords;
+        frame_at = kWords - n;
+        for (size_t i = 0; i < n; ++i) stack[frame_at + i] = words[i];
+    }
+    uint32_t* top() { return stack + kWords; }
+};
+
 class Mcu {
   public:
     Mcu();
@@ -79,6 +99,7 @@ class Mcu {
     Spi spi2{*this, [this] { return apb1_hz; }};
     Iwdg iwdg{*this};
     Usart usart1{*this, 37, 4};
+    UsbController usb{*this};
     TracePort itm;
     uint32_t uid[3] = {0x0033002a, 0x3436510b, 0x38373632};
 
@@ -90,6 +111,7 @@ class Mcu {
     uint32_t clock_enables[3] = {0x14, 0, 0};  // AHBENR, APB2ENR, APB1ENR
     uint32_t vtor = 0;
     bool sleeponexit = false;
+    FaultState fault;
     Exti exti{[this](int irqn) { pend_irq(irqn); }};
 
     Time now() const { return sched.now(); }
@@ -110,11 +132,18 @@ class Mcu {
     // Wait for interrupt: jumps to the next event until an interrupt has run.
     // In the hard-fault handler nothing can run any more, and the run ends.
     void idle();
+    // A hard fault with this frame and stack above it (lowest word first).
+    void raise_hard_fault(const std::vector<uint32_t>& stack);
+    // Thread mode stops at its next preemption point; interrupts go on.
+    void hang_thread() { hang_thread_ = true; }
+    // The fault vector (hard fault 3, watchdog trap 24) whose handler went
+    // idle, its record written; 0 when none did.
+    int fault_idle_vector() const { return fault_idle_vector_; }
     // Runs the firmware's hard-fault handler; once it waits for the reset the
     // run ends with `why`.
     [[noreturn]] void enter_hard_fault(std::string why);
     bool in_hard_fault() const { return nvic.current_level() < 0; }
-    const std::string& fault() const { return fault_; }
+    const std::string& fault_reason() const { return fault_; }
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
     void run_until(Time t);
     // Paces virtual time against the wall clock in interactive runs.
@@ -132,6 +161,7 @@ class Mcu {
   private:
     [[noreturn]] static void no_such_port();
     void serve();
+    void hang_if_asked();
     void spend_serving(Time target);
     void advance_to(Time t);
     // PA9 carries USART1 TX while the transmitter is on, else TIM1 channel 2.
@@ -139,6 +169,8 @@ class Mcu {
     // Pin edges raise the EXTI lines set up for them.
     void drive_pa9();
     bool tim1_ch2_ = false;
+    bool hang_thread_ = false;
+    int fault_idle_vector_ = 0;
     std::string fault_;
 };
 

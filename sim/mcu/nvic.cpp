@@ -18,6 +18,7 @@ bool Nvic::dispatch_one() {
     active_.push_back(level(best));
     active_vec_.push_back(best);
     ++dispatches_[best];
+    enters_(best);
     if (table_ && table_[best]) table_[best]();
     active_.pop_back();
     active_vec_.pop_back();

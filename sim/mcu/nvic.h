@@ -50,6 +50,8 @@ class Nvic {
     // Told of every handler that returns (e.g. the channel log after each
     // mixer pass).
     void on_return(std::function<void(int vec)> fn) { returns_.add(std::move(fn)); }
+    // Told of every handler entered (e.g. to time the longest interrupt).
+    void on_enter(std::function<void(int vec)> fn) { enters_.add(std::move(fn)); }
 
   private:
     int level(int vec) const { return prio_[vec] >> 4; }
@@ -75,7 +77,7 @@ class Nvic {
     uint64_t dispatches_[kVectors] = {};
     std::vector<int> active_;
     std::vector<int> active_vec_;
-    Listeners<int> returns_;
+    Listeners<int> returns_, enters_;
 };
 
 // Vector index of an IRQ number (system exceptions are negative: SysTick -1).

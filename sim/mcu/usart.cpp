@@ -16,7 +16,7 @@ constexpr const char* kStopNames[4] = {"1", "0.5", "2", "1.5"};
 void Usart::attach_dma(uint32_t dr_addr) {
     mcu_.dma1.map_register(
         dr_addr, [this] { return read_dr(); },
-        [this](uint32_t v) { write_dr(v, true); });
+        [this](uint32_t v) { write_dr(v); });
     mcu_.dma1.on_enable(dma_ch_, [this] { request_dma(); });
 }
 
@@ -73,11 +73,10 @@ void Usart::settings_changed() {
     });
 }
 
-void Usart::write_dr(uint32_t v, bool from_dma) {
+void Usart::write_dr(uint32_t v) {
     if (!transmitting()) return;
     tdr_ = v & 0x1ff;
     tdr_full_ = true;
-    tdr_from_dma_ = from_dma;
     sr_ &= ~(kTxe | kTc);
     if (!shifting_) load_shifter();
 }
@@ -91,14 +90,12 @@ void Usart::load_shifter() {
     shifting_ = true;
     tdr_full_ = false;
     sr_ |= kTxe;
-    if (tdr_from_dma_) {
-        if (!frame_open_) {
-            frame_open_ = true;
-            frame_start_ = mcu_.now();
-            frame_.clear();
-        }
-        frame_.push_back(static_cast<uint8_t>(tdr_));
+    if (!frame_open_) {
+        frame_open_ = true;
+        frame_start_ = mcu_.now();
+        frame_.clear();
     }
+    frame_.push_back(static_cast<uint8_t>(tdr_));
     char_ev_ = mcu_.sched.at(mcu_.now() + char_time(), [this] { char_done(); });
     if (!character_fns_.empty()) {
         const Character c = character(static_cast<uint16_t>(tdr_));
@@ -129,7 +126,8 @@ void Usart::char_done() {
         return;
     }
     sr_ |= kTc;
-    // A DMA transfer is one frame: it ends when the line runs dry.
+    // A DMA transfer, or a burst of bytes written one by one, is one frame:
+    // it ends when the line runs dry.
     if (frame_open_) {
         frame_open_ = false;
         for (const FrameFn& fn : frame_fns_) fn(frame_start_, frame_);

@@ -1,8 +1,8 @@
 // USART model: characters take their time on the wire from BRR and the frame
 // format; the transmit data register feeds the shift register, raises DMA
 // requests while DMAT is set, and TC follows the last stop bit. Observers see
-// line-settings changes, every DMA transfer as it went out and, for a trace,
-// every character's bits.
+// line-settings changes, every DMA transfer (or burst of bytes written one
+// by one) as it went out and, for a trace, every character's bits.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -55,7 +55,7 @@ class Usart {
     void set_cr2(uint32_t v);
     void set_cr3(uint32_t v);
     void set_brr(uint32_t v);
-    void write_dr(uint32_t v, bool from_dma = false);
+    void write_dr(uint32_t v);
     uint32_t read_dr();
     void reset();
 
@@ -87,7 +87,7 @@ class Usart {
     int irqn_, dma_ch_;
     uint32_t sr_ = 0xc0, cr1_ = 0, cr2_ = 0, cr3_ = 0, brr_ = 0;
     uint32_t tdr_ = 0, rdr_ = 0;
-    bool tdr_full_ = false, shifting_ = false, tdr_from_dma_ = false;
+    bool tdr_full_ = false, shifting_ = false;
     Scheduler::Handle char_ev_, dma_ev_, settings_ev_;
     Settings reported_;
     bool reported_once_ = false;

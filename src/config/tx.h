@@ -44,13 +44,16 @@ constexpr int INP_HAS_CALIBRATION = 5;
 constexpr int MAX_MODULES = 6;
 // Bits of Transmitter.extra_hardware.
 constexpr u8 FORCE_MODULES = 2;
+// Bits of Transmitter.telem: altitudes in feet and speeds in mph; temperatures in F.
+constexpr u8 TELEMUNIT_FEET = 64;
+constexpr u8 TELEMUNIT_FAREN = 128;
 
 struct Transmitter_t {
     u8 current_model;
     u8 language;
     u8 backlight;
     u8 contrast;
-    u8 telem;
+    u8 telem;  // TELEMUNIT_* bits
     u8 music_shutdown;
     u8 extra_hardware;
     Mode mode;

@@ -23,7 +23,7 @@ __attribute__((used, section(".module_exports"))) extern const void* const modul
     // Services
     FN(CLOCK_StartTimer), FN(CLOCK_StopTimer), FN(CLOCK_RunMixer), FN(CLOCK_getms), FN(_usleep),
     FN(PROTOCOL_SetBindState), FN(MCU_SerialNumber), FN(rand32_r), FN(memset), FN(memcpy), FN(memcmp),
-    FN(UART_Initialize), FN(UART_SetDataRate), FN(UART_SetFormat), FN(UART_Stop),
+    FN(UART_Initialize), FN(UART_SetDataRate), FN(UART_SetFormat), FN(UART_Stop), FN(TELEMETRY_SetUpdated),
     // Peripheral library: the pulse output and the serial frame sender
     FN(dma_channel_reset), FN(dma_set_peripheral_address), FN(dma_set_memory_address),
     FN(dma_set_number_of_data), FN(dma_set_read_from_memory), FN(dma_enable_memory_increment_mode),

@@ -1,10 +1,13 @@
 // Battery warning with repetition and hysteresis, and the critical path.
+#include <optional>
+
 #include "battery.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
 #include "support/placeholder_log.h"
 #include "support/board.h"
+#include "support/buzzer.h"
 #include "support/screen.h"
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
@@ -33,6 +36,8 @@ class Battery : public PoweredBoard {
         CONFIG_LoadTx();
         CHAN_Init();
         BATTERY_Init();
+        SOUND_Init();
+        tones_.emplace();
         placeholder_log = PlaceholderLog{};
         Transmitter.batt_alarm = 7000;
         Transmitter.batt_critical = 6200;
@@ -52,9 +57,11 @@ class Battery : public PoweredBoard {
             run_for(sim::ms(100));
         }
     }
-    u32 alarms() const { return placeholder_log.music_played[MUSIC_BATT_ALARM]; }
+    // The battery tune's first note, e2.
+    u32 alarms() const { return static_cast<u32>(tones_->count({1320})); }
     static bool flash_writable() { return !board().flash().write_protected(); }
     qvtest::Volume volume_;
+    std::optional<qvtest::ToneLog> tones_;
 };
 
 TEST_F(Battery, WarningRepeatsEveryInterval) {

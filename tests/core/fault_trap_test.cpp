@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cm3/cortex.h"
+#include "cm3/frame_entry.h"
 #include "sim/mcu/fault_trap.h"
 #include "support/board.h"
 #include "target/drivers/mcu/stm32/clock.h"
@@ -71,10 +72,11 @@ TEST_F(FaultTrap, FaultEntersTheHardFaultHandlerAndEndsTheRunNamingIt) {
         const sim::Halt end = run_firmware(r.body);
         EXPECT_EQ(end.status, 1);
         EXPECT_EQ(dispatches(3), 1u) << "the hard fault, once";
-        const auto* frame = reinterpret_cast<const u32*>(static_cast<uintptr_t>(cm_get_msp()));
+        const u32* frame = cm_host_exception_frame();
+        EXPECT_EQ(frame + 8, cm_stack_top()) << "the backtrace scans from the frame to the stack's top";
         char pc[16];
         std::snprintf(pc, sizeof pc, "%08x", frame[6]);
-        EXPECT_EQ(end.why, "firmware fault: " + std::string(r.fault) + " at 0x" + pc + " in the firmware");
+        EXPECT_EQ(end.why, "firmware fault: " + std::string(r.fault) + " at 0x" + pc + " in the firmware; a crash record was written");
         EXPECT_EQ(frame[7], (1u << 24) | r.interrupted);
     }
 }

@@ -1,9 +1,13 @@
 // The on-screen keyboard: walking the keys, typing in each layout, capitals,
 // delete, the length and value limits, finishing, and its redraw under a
 // dialog that closes.
+#include <optional>
+
 #include "gui/gui_fixture.h"
 #include "music.h"
-#include "support/placeholder_log.h"
+#include "support/buzzer.h"
+#include "support/volume.h"
+#include "target/drivers/filesystems/file.h"
 
 namespace {
 
@@ -18,13 +22,23 @@ int finished;
 
 void done_cb(guiObject_t*, void*) { ++finished; }
 
+// The key and length tunes, each one note.
+constexpr unsigned kKeyHz = 524, kMaxLenHz = 659;
+
 class Keyboard : public GuiFixture {
   protected:
     void SetUp() override {
+        QV_REQUIRE_TOOLS();
+        ASSERT_TRUE(volume.mkfs("-S 4096 -s 1 -F 12 -f 2 -r 512"));
+        ASSERT_EQ(volume.mtool("mmd", "::media").status, 0);
+        ASSERT_TRUE(volume.put("media/sound.ini", "[key_pressing]\nc1=30\n[max_len]\ne1=30\n"));
+        volume.fit();
         GuiFixture::SetUp();
+        ASSERT_TRUE(FS_Init());
+        SOUND_Init();
+        tones.emplace();
         finished = 0;
         result = 0;
-        placeholder_log = PlaceholderLog{};
     }
     void open(KeyboardType type, const char* start, s32 max) {
         strcpy(text, start);
@@ -39,6 +53,8 @@ class Keyboard : public GuiFixture {
     void type_all(const char* codes) {
         for (; *codes; ++codes) type(static_cast<u8>(*codes));
     }
+    qvtest::Volume volume;
+    std::optional<qvtest::ToneLog> tones;
 };
 
 TEST_F(Keyboard, ArrowsWalkTheLetterLayoutAndWrap) {
@@ -62,7 +78,7 @@ TEST_F(Keyboard, ArrowsWalkTheLetterLayoutAndWrap) {
         EXPECT_EQ(kb.lastchar, static_cast<u8>(s.lands_on));
     }
     EXPECT_EQ(line(5), "   q w e r t y u i o]p  ");
-    EXPECT_EQ(placeholder_log.music_played[MUSIC_KEY_PRESSING], 17u);
+    EXPECT_EQ(tones->count({kKeyHz}), 17);
 }
 
 TEST_F(Keyboard, LettersTypeInLowerCaseUntilCapitalsAndStopAtTheLength) {
@@ -75,7 +91,7 @@ TEST_F(Keyboard, LettersTypeInLowerCaseUntilCapitalsAndStopAtTheLength) {
     EXPECT_EQ(line(2).substr(2, 5), "abqW ");
     type('E');
     EXPECT_STREQ(text, "abqW");
-    EXPECT_EQ(placeholder_log.music_played[MUSIC_MAXLEN], 1u);
+    EXPECT_EQ(tones->count({kMaxLenHz}), 1);
 }
 
 TEST_F(Keyboard, DeleteRemovesOneAndHeldEmptiesTheText) {

@@ -281,4 +281,21 @@ TEST_F(Pages, TheTelemetryMessageStaysWithinItsBuffer) {
     EXPECT_STREQ(full, "Telemetry\nis not supported");
 }
 
+TEST_F(Pages, ATelemetryAlarmStepsBackOnePageButLeavesTheTelemetryPages) {
+    to_main();
+    PAGE_PushByID(PAGEID_MENU, 0);
+    PAGE_PushByID(PAGEID_MODELMNU, 0);
+    PAGE_ShowTelemetryAlarm();
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MENU);
+    for (PageID id : {PAGEID_TELEMCFG, PAGEID_TELEMMON}) {
+        PAGE_PushByID(id, 0);
+        PAGE_ShowTelemetryAlarm();
+        EXPECT_EQ(PAGE_GetID(), id);
+        PAGE_Pop();
+    }
+    PAGE_ShowWarning(nullptr, "Wait");
+    PAGE_ShowTelemetryAlarm();
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MENU) << "no page change under a dialog";
+}
+
 }  // namespace

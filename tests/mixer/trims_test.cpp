@@ -2,7 +2,8 @@
 // positions and the switch-type trims.
 #include "buttons.h"
 #include "mixer/mixer_fixture.h"
-#include "support/placeholder_log.h"
+#include "music.h"
+#include "support/beeps.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ class Trims : public MixerFixture {
         t.src = INP_ELEVATOR;
         t.pos = BUT_TRIM_LV_POS;
         t.neg = BUT_TRIM_LV_NEG;
-        placeholder_log.sound_frequency = 0;
-        placeholder_log.beeps = 0;
+        SOUND_Init();
         interrupt_longpress = 0;
         msecs = msecs + 1000;  // clear of the last beep
     }
     static s8 pos() { return Model.trims[0].value[0]; }
+    static unsigned beep_hz() { return qvtest::last_beep().hz; }
+    static u32 beep_end() { return qvtest::last_beep().end_ms; }
     // A button event with time moving on past the beep gap.
     static void event(u32 buttons, unsigned flags, u32 ms = 200) {
         msecs = msecs + ms;
@@ -54,11 +56,12 @@ TEST_F(Trims, StopsAtCentreWithItsOwnBeep) {
     Model.trims[0].value[0] = 1;
     event(kDown, BUTTON_PRESS);
     EXPECT_EQ(pos(), 0);
-    EXPECT_EQ(placeholder_log.sound_frequency, 3951u);
-    EXPECT_EQ(placeholder_log.sound_volume, 100u);
+    EXPECT_EQ(beep_hz(), 3951u);
+    EXPECT_TRUE(qvtest::last_beep().full_volume);
+    EXPECT_EQ(beep_end(), msecs + 100);
     event(kDown, BUTTON_PRESS);
     EXPECT_EQ(pos(), -1);
-    EXPECT_EQ(placeholder_log.sound_frequency, 1300u);  // away from centre
+    EXPECT_EQ(beep_hz(), 1300u);  // away from centre
     event(kUp, BUTTON_PRESS);
     EXPECT_EQ(pos(), 0);
     event(kUp, BUTTON_RELEASE);
@@ -69,24 +72,24 @@ TEST_F(Trims, StopsAtCentreWithItsOwnBeep) {
 TEST_F(Trims, DirectionBeepsAreRateLimited) {
     Model.trims[0].value[0] = 10;
     event(kDown, BUTTON_PRESS);
-    EXPECT_EQ(placeholder_log.sound_frequency, 1000u);  // towards centre
-    const u32 beeps = placeholder_log.beeps;
+    EXPECT_EQ(beep_hz(), 1000u);  // towards centre
+    const u32 beeped = beep_end();
     event(kDown, BUTTON_PRESS, 100);
     EXPECT_EQ(pos(), 8);
-    EXPECT_EQ(placeholder_log.beeps, beeps);
+    EXPECT_EQ(beep_end(), beeped);
     event(kDown, BUTTON_PRESS, 100);
-    EXPECT_EQ(placeholder_log.beeps, beeps + 1);
+    EXPECT_EQ(beep_end(), msecs + 100);
 }
 
 TEST_F(Trims, LongPressRepeatsStopAtTheEndAndAtCentre) {
     Model.trims[0].value[0] = 95;
     event(kUp, BUTTON_PRESS);
     EXPECT_EQ(pos(), 96);
-    EXPECT_EQ(placeholder_log.sound_frequency, 1300u);
+    EXPECT_EQ(beep_hz(), 1300u);
     event(kUp, BUTTON_LONGPRESS);
     EXPECT_EQ(pos(), 100);
     EXPECT_EQ(interrupt_longpress, 1);
-    EXPECT_EQ(placeholder_log.sound_frequency, 2000u);  // |100| x 10 + 1000
+    EXPECT_EQ(beep_hz(), 2000u);  // |100| x 10 + 1000
 
     interrupt_longpress = 0;
     Model.trims[0].value[0] = 91;

@@ -3,6 +3,8 @@
 #include "mixer.h"
 #include "music.h"
 #include "protocol/protocol_fixture.h"
+#include "support/buzzer.h"
+#include "target/drivers/filesystems/file.h"
 
 namespace {
 
@@ -195,6 +197,10 @@ TEST_F(Manager, UnlimitedBindLastsUntilTheModuleEndsIt) {
 }
 
 TEST_F(Manager, BindDialogOpensUpdatesAndClosesWithTheTune) {
+    const std::string tune = "[done_binding]\nc2=100\n";
+    files.put("media/sound.ini", std::vector<uint8_t>(tune.begin(), tune.end()));
+    ASSERT_TRUE(FS_Init());
+    SOUND_Init();
     proto_state = PROTO_STATE_LOADED | PROTO_STATE_READY;
     PROTOCOL_SetBindState(BIND_FOREVER);
     PROTOCOL_CheckDialogs();
@@ -203,7 +209,8 @@ TEST_F(Manager, BindDialogOpensUpdatesAndClosesWithTheTune) {
     PROTOCOL_SetBindState(0);
     PROTOCOL_CheckDialogs();
     EXPECT_FALSE(qvtest::dialog_on_screen());
-    EXPECT_EQ(placeholder_log.music_played[MUSIC_DONE_BINDING], 1u);
+    EXPECT_TRUE(qvtest::buzzer_now().on);
+    EXPECT_EQ(qvtest::buzzer_now().hz, 1048u);
     EXPECT_EQ(proto_state, PROTO_STATE_LOADED | PROTO_STATE_READY);
 }
 

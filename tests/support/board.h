@@ -5,6 +5,10 @@
 
 #include "cm3/host.h"
 #include "sim/board/board.h"
+#include "target/drivers/filesystems/file.h"
+#include "target/drivers/mcu/stm32/clock.h"
+#include "target/drivers/mcu/stm32/power.h"
+#include "target/drivers/storage/spi_flash.h"
 
 namespace qvtest {
 
@@ -22,6 +26,15 @@ class PoweredBoard : public ::testing::Test {
     static sim::Time now() { return sim::mcu().now(); }
     static void run_for(sim::Time ns) { sim::mcu().run_until(sim::mcu().now() + ns); }
     static uint64_t dispatches(int vec) { return sim::mcu().nvic.dispatches(vec); }
+    // Start-up as far as a mounted volume: power, clock, the flash chip
+    // (writable) and the file system; false when the volume does not mount.
+    static bool start_to_volume() {
+        PWR_Init();
+        CLOCK_Init();
+        SPIFlash_Init();
+        SPIFlash_BlockWriteEnable(1);
+        return FS_Init();
+    }
 };
 
 }  // namespace qvtest

@@ -5,10 +5,6 @@
 #include "common.h"
 
 struct PlaceholderLog {
-    u32 music_played[32];
-    unsigned sound_frequency;      // last SOUND_SetFrequency
-    unsigned sound_volume;
-    u32 beeps;                     // SOUND_StartWithoutVibrating calls
     // Radio bus.
     int set_switch_result;
     int last_switch;

@@ -77,11 +77,10 @@ TEST(EmulatorScript, EnterHeldAtPowerOnShowsTheUsbScreen) {
 // Hardware that is not simulated yet is refused by name, never ignored.
 TEST(EmulatorScript, MissingHardwareIsReportedNotIgnored) {
     TempDir dir;
-    write_file(dir / "s.txt", "0.2 log fine\n0.3 usb attach\n");
-    const EmuRun res = run_emu("--headless --until 1 --script " + dir / "s.txt");
-    if (res.status == 0) GTEST_SKIP() << "usb is simulated now";
+    const EmuRun res = run_emu("--headless --until 1 --audio " + dir / "a.wav");
+    if (res.status == 0) GTEST_SKIP() << "the buzzer is simulated now";
     EXPECT_EQ(res.status, 2);
-    EXPECT_NE(res.out.find("line 2: 'usb' is not available yet"), std::string::npos) << res.out;
+    EXPECT_NE(res.out.find("--audio is not available yet"), std::string::npos) << res.out;
 }
 
 TEST(EmulatorScript, ScreenAndLogActionsWriteAtTheirTimes) {

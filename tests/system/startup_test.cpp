@@ -1,10 +1,13 @@
 // Whole firmware from main() over the simulated board: the power-off path.
+#include <optional>
+
 #include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
 #include "support/placeholder_log.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
+#include "support/buzzer.h"
 #include "support/screen.h"
 #include "support/module_volume.h"
 #include "support/volume.h"
@@ -23,7 +26,12 @@ class Startup : public qvtest::PoweredBoard {
         volume_.fit();
         PoweredBoard::SetUp();
         placeholder_log = PlaceholderLog{};
+        tones_.emplace();
     }
+    // The default tunes: c1 e1 g1 c2 at start-up, c2 g1 e1 c1 at shutdown.
+    int startup_tunes() const { return tones_->count({524, 660, 784, 1048}); }
+    int shutdown_tunes() const { return tones_->count({1048, 784, 660, 524}); }
+    std::optional<qvtest::ToneLog> tones_;
     // Changes a setting while the firmware runs, as a settings page would.
     static void at(sim::Time t, void (*change)()) { mcu().sched.at(t, change); }
     qvtest::Volume volume_;
@@ -52,7 +60,8 @@ TEST_F(Startup, PowerOffSavesTheChangedModelAndCutsThePowerAfterTheDebounce) {
     // The debounce, then the saves' flash programming.
     EXPECT_GT(released, sim::ms(1100));
     EXPECT_LT(released, sim::ms(1200));
-    EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 0u);
+    EXPECT_EQ(startup_tunes(), 1);
+    EXPECT_EQ(shutdown_tunes(), 0);
 }
 
 TEST_F(Startup, ChangedSettingsAreWrittenAtPowerOff) {
@@ -66,8 +75,9 @@ TEST_F(Startup, ShutdownTuneDelaysThePowerCutBy700ms) {
     ASSERT_TRUE(volume_.put("tx.ini", "music_shutdown=1\n"));
     volume_.fit();
     cm3_host_power_on();
+    tones_.emplace();
     const sim::Time released = boot_and_power_off(sim::ms(1000));
-    EXPECT_EQ(placeholder_log.music_played[MUSIC_SHUTDOWN], 1u);
+    EXPECT_EQ(shutdown_tunes(), 1);
     EXPECT_GT(released, sim::ms(1800));
     EXPECT_LT(released, sim::ms(1810));
 }

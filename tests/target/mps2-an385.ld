@@ -68,4 +68,5 @@ SECTIONS
   _data_loadaddr = LOADADDR(.data);
   _ebss = __bss_end__;
   __stack_top = ORIGIN(RAM) + LENGTH(RAM);
+  _stack = __stack_top;  /* the firmware's name for it (the crash log reads it) */
 }

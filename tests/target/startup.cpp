@@ -32,10 +32,12 @@ void mps2_reset_firmware_ram(void) {
     exit(main(1, argv));
 }
 
-// Initial stack pointer and reset entry; faults lock the core up, which
+// Initial stack pointer, reset entry and the hard-fault entry a test may
+// define; other faults (and a hard fault without one) lock the core up, which
 // QEMU reports and ends the run with.
-__attribute__((section(".mps2_vectors"), used)) void* const mps2_vectors[2] = {
-    __stack_top, reinterpret_cast<void*>(mps2_reset)};
+void isr_hard_fault(void) __attribute__((weak));
+__attribute__((section(".mps2_vectors"), used)) void* const mps2_vectors[4] = {
+    __stack_top, reinterpret_cast<void*>(mps2_reset), nullptr, reinterpret_cast<void*>(isr_hard_fault)};
 
 // What the C and C++ libraries expect of an operating system and of the
 // start files left out here.

@@ -4,7 +4,6 @@
 #include "cm3/desig.h"
 #include "cm3/iwdg.h"
 #include "cm3/scb.h"
-#include "sim/mcu/fault_trap.h"
 
 void iwdg_set_period_ms(uint32_t period) { cm3host::access().iwdg.set_period_ms(period); }
 void iwdg_start(void) { cm3host::access().iwdg.start(); }
@@ -12,6 +11,7 @@ void iwdg_reset(void) { cm3host::access().iwdg.reload(); }
 
 void scb_set_vtor(uint32_t offset) { cm3host::access().vtor = offset; }
 void scb_set_sleeponexit(bool on) { cm3host::access().sleeponexit = on; }
+uint32_t scb_get_fault_register(scb_fault_register reg) { return cm3host::access().fault.status[reg]; }
 
 void desig_get_unique_id(uint32_t result[3]) {
     sim::Mcu& m = cm3host::access();
@@ -32,7 +32,9 @@ void cm_delay_loop(uint32_t passes) {
     m.spend(static_cast<sim::Time>(passes) * 3 * 1000000000ull / m.sysclk_hz);
 }
 
-// Where the last fault's registers were stacked: the hard-fault handler reads
-// them there, as on the part.
-uint32_t cm_get_msp(void) { return sim::fault_frame_address(); }
+// The fault entries read the simulated fault stack (cm_host_exception_frame).
+uint32_t cm_get_msp(void) { return 0; }
 uintptr_t cm_code_address(uint32_t addr) { return addr; }
+
+uint32_t* cm_stack_top(void) { return sim::mcu().fault.top(); }
+uint32_t* cm_host_exception_frame(void) { return sim::mcu().fault.frame(); }

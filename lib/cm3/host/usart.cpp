@@ -4,6 +4,9 @@
 
 namespace {
 sim::Usart& port(uint32_t) { return cm3host::access().usart1; }
+// With its clock off the peripheral reads as zeros (no TXE, not enabled).
+constexpr uint32_t kClockBit = 1u << 14;  // APB2ENR USART1EN
+bool clocked() { return sim::mcu().clock_enables[1] & kClockBit; }
 constexpr uint32_t kM = 1u << 12, kUe = 1u << 13, kParity = 3u << 9, kModes = 3u << 2;
 constexpr uint32_t kRxneie = 1u << 5, kTcie = 1u << 6, kStop = 3u << 12;
 constexpr uint32_t kHdsel = 1u << 3, kDmat = 1u << 7, kFlow = 3u << 8;
@@ -33,7 +36,7 @@ void usart_set_mode(uint32_t u, uint32_t mode) { cr1(u, kModes, mode); }
 void usart_set_flow_control(uint32_t u, uint32_t flowcontrol) { cr3(u, kFlow, flowcontrol); }
 void usart_enable(uint32_t u) { cr1(u, kUe, kUe); }
 void usart_disable(uint32_t u) { cr1(u, kUe, 0); }
-bool usart_enabled(uint32_t u) { return port(u).enabled(); }
+bool usart_enabled(uint32_t u) { return clocked() && port(u).enabled(); }
 void usart_enable_halfduplex(uint32_t u) { cr3(u, kHdsel, kHdsel); }
 void usart_disable_halfduplex(uint32_t u) { cr3(u, kHdsel, 0); }
 bool usart_halfduplex_enabled(uint32_t u) { return port(u).cr3() & kHdsel; }
@@ -44,11 +47,11 @@ void usart_disable_rx_interrupt(uint32_t u) { cr1(u, kRxneie, 0); }
 void usart_enable_tx_complete_interrupt(uint32_t u) { cr1(u, kTcie, kTcie); }
 void usart_disable_tx_complete_interrupt(uint32_t u) { cr1(u, kTcie, 0); }
 bool usart_tx_complete_interrupt_enabled(uint32_t u) { return port(u).cr1() & kTcie; }
-uint32_t usart_get_status(uint32_t u) { return port(u).sr(); }
+uint32_t usart_get_status(uint32_t u) { return clocked() ? port(u).sr() : 0; }
 uint16_t usart_recv(uint32_t u) { return static_cast<uint16_t>(port(u).read_dr()); }
 void usart_send_blocking(uint32_t u, uint16_t data) {
     // Each poll is an access, so the character in the shifter moves on.
-    while (!(port(u).sr() & USART_SR_TXE)) {
+    while (!(usart_get_status(u) & USART_SR_TXE)) {
     }
     port(u).write_dr(data);
 }

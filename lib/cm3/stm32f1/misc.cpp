@@ -34,6 +34,10 @@ void scb_set_vtor(uint32_t offset) { r32(PERIPH_SCB + 0x08) = offset; }
 void scb_set_sleeponexit(bool on) {
     if (on) set_bits(PERIPH_SCB + 0x10, 1u << 1); else clear_bits(PERIPH_SCB + 0x10, 1u << 1);
 }
+uint32_t scb_get_fault_register(scb_fault_register reg) {
+    constexpr uint8_t kOffset[] = {0x38, 0x28, 0x2C, 0x30, 0x3C, 0x24};  // by scb_fault_register
+    return r32(PERIPH_SCB + kOffset[reg]);
+}
 
 void desig_get_unique_id(uint32_t result[3]) {
     for (uint32_t i = 0; i < 3; ++i) result[i] = r32(PERIPH_UID + 4 * i);
@@ -59,3 +63,6 @@ uint32_t cm_get_msp(void) {
     return msp;
 }
 uintptr_t cm_code_address(uint32_t addr) { return addr | 1u; }
+
+extern "C" uint32_t _stack;  // the linker script's top of RAM
+uint32_t* cm_stack_top(void) { return &_stack; }

@@ -196,3 +196,10 @@ int PAGE_TelemStateCheck(char* str, int strlen) {
                  state == PROTO_TELEM_UNSUPPORTED ? "is not supported" : "is turned off");
     return 0;
 }
+
+// A telemetry alarm sounding over any page but the two telemetry pages steps
+// back one page.
+void PAGE_ShowTelemetryAlarm(void) {
+    const PageID id = PAGE_GetID();
+    if (id != PAGEID_TELEMMON && id != PAGEID_TELEMCFG) PAGE_Pop();
+}

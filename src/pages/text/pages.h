@@ -58,6 +58,7 @@ void PAGE_Test(void);
 void PAGE_ShowLowBattDialog(void);
 void PAGE_ShowWarning(const char* title, const char* str);
 void PAGE_ShowSafetyDialog(void);
+void PAGE_ShowTelemetryAlarm(void);
 void PAGE_ShowBindingDialog(u8 update);
 void PAGE_CloseBindingDialog(void);
 void PAGE_ShowModuleDialog(const char** missing);

@@ -9,6 +9,8 @@ void cm_wait_for_interrupt(void);
 // Spins `passes` turns of a two-instruction count-down loop (3 cycles a turn).
 void cm_delay_loop(uint32_t passes);
 uint32_t cm_get_msp(void);
+// The top of the main stack, where its pointer starts.
+uint32_t* cm_stack_top(void);
 // A callable address for code at `addr` (the Thumb bit on the part).
 uintptr_t cm_code_address(uint32_t addr);
 

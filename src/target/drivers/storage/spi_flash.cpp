@@ -266,7 +266,21 @@ void SPIFlash_EraseSector(u32 address) {
     WriteFlashWriteDisable();
 }
 
+namespace {
+u8 write_protected;
+}
+
+int SPIFlash_WriteProtected(void) { return write_protected; }
+
+void SPIFlash_WaitIdle(void) {
+    CS_HI();
+    WaitForWriteComplete();
+    // Ends an auto-increment programming sequence that may still be open.
+    WriteFlashWriteDisable();
+}
+
 void SPIFlash_BlockWriteEnable(u8 enable) {
+    write_protected = enable ? 0 : 1;
     if (!writable()) return;
     command(SPIFlash_Config.sr_enable);
     if (SPIFlash_Config.protect_mask) {

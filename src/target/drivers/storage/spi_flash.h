@@ -28,5 +28,11 @@ int SPIFlash_ReadBytesStopCR(u32 address, u32 length, u8* buffer);
 void SPIFlash_WriteBytes(u32 address, u32 length, const u8* buffer);
 void SPIFlash_WriteByte(u32 address, u8 byte);
 void SPIFlash_EraseSector(u32 address);
+// Ends whatever command was open (chip select up), waits until the chip is
+// idle and leaves it write-disabled: for a writer that may have interrupted
+// another in mid-command.
+void SPIFlash_WaitIdle(void);
 // 1 removes the block protection, 0 protects every block.
 void SPIFlash_BlockWriteEnable(u8 enable);
+// 1 while every block is protected (since the last BlockWriteEnable(0)).
+int SPIFlash_WriteProtected(void);

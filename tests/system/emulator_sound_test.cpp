@@ -1,0 +1,108 @@
+// The buzzer from outside: the start-up tune in tazu-emu's --audio WAV and on
+// PA1 in its --vcd trace, with the WAV's header sizes right after --until.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/emu_run.h"
+
+namespace {
+
+using qvtest::read_file;
+using qvtest::run_emu;
+using qvtest::TempDir;
+
+struct Tone {
+    double hz, seconds;
+};
+
+// Rising-edge times (s) cut into tones where the spacing changes by over 3 %
+// (the WAV's samples quantise it) or pauses; a tone is kept when it lasts a
+// few periods, its pitch the mean over its periods.
+std::vector<Tone> tones_of(const std::vector<double>& rises) {
+    std::vector<Tone> out;
+    double start = 0, last = 0;
+    int periods = 0;
+    auto mean = [&] { return periods ? (last - start) / periods : 0.0; };
+    auto close = [&] {
+        if (periods > 3) out.push_back({1 / mean(), last - start});
+    };
+    for (size_t i = 1; i < rises.size(); ++i) {
+        const double d = rises[i] - rises[i - 1];
+        if (periods && rises[i - 1] == last && d > mean() * 0.97 && d < mean() * 1.03) {
+            last = rises[i];
+            ++periods;
+            continue;
+        }
+        close();
+        start = rises[i - 1];
+        last = rises[i];
+        periods = d < 0.01 ? 1 : 0;
+    }
+    close();
+    return out;
+}
+
+uint32_t le32(const std::string& s, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, s.data() + at, 4);
+    return v;
+}
+
+// The start-up tune of the default volume: c1 e1 g1 c2, 100 ms each but the last, 200 ms.
+void expect_startup_tune(const std::vector<Tone>& t) {
+    const Tone want[] = {{524, 0.1}, {660, 0.1}, {784, 0.1}, {1048, 0.2}};
+    ASSERT_GE(t.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(t[i].hz, want[i].hz, want[i].hz * 0.005);
+        EXPECT_NEAR(t[i].seconds, want[i].seconds, 0.003);
+    }
+}
+
+TEST(EmulatorSound, StartupTuneInTheWavAndOnPa1) {
+    TempDir dir;
+    const qvtest::EmuRun r =
+        run_emu("--headless --until 1.5 --audio " + dir / "a.wav" + " --vcd " + dir / "t.vcd");
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    const std::string wav = read_file(dir / "a.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(wav, 24), 48000u);
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+    const size_t samples = (wav.size() - 44) / 2;
+    EXPECT_GT(samples, 1.5 * 48000);  // power-off runs on past --until
+    std::vector<double> rises;
+    int16_t prev = 0;
+    for (size_t i = 0; i < samples; ++i) {
+        int16_t s;
+        std::memcpy(&s, wav.data() + 44 + 2 * i, 2);
+        if (prev < 16384 && s >= 16384) rises.push_back(i / 48000.0);
+        prev = s;
+    }
+    expect_startup_tune(tones_of(rises));
+
+    const std::string vcd = read_file(dir / "t.vcd");
+    const size_t var = vcd.find(" PA1 $end");
+    ASSERT_NE(var, std::string::npos);
+    const size_t code_at = vcd.rfind(' ', var - 1) + 1;
+    const std::string rise = "1" + vcd.substr(code_at, var - code_at);
+    EXPECT_NE(vcd.find(" PD2 $end"), std::string::npos);
+    std::istringstream in(vcd);
+    std::vector<double> edges;
+    double t = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line[0] == '#') t = std::stod(line.substr(1)) / 1e9;
+        else if (line == rise) edges.push_back(t);
+    }
+    expect_startup_tune(tones_of(edges));
+}
+
+}  // namespace
