@@ -10,6 +10,7 @@
 #include "pages/text/pages.h"
 #include "screen/text/lcd.h"
 #include "target/drivers/backlight/backlight.h"
+#include "timer.h"
 
 namespace {
 enum Item : u8 {
@@ -95,11 +96,6 @@ void set_value(const Row& r, s32 v) {
     else store(r, static_cast<u32>(v) * r.scale);
 }
 
-void show_time(s32 seconds) {
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%02d:%02d", static_cast<int>(seconds / 60),
-                 static_cast<int>(seconds % 60));
-}
-
 const char* format(const Row& r, s32 v) {
     if ((r.format & OFF_AT_ZERO) && v == 0) return "Off";
     switch (r.format & FORMAT_MASK) {
@@ -109,7 +105,7 @@ const char* format(const Row& r, s32 v) {
         tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%2d.%02dV", static_cast<int>(v / 1000),
                      static_cast<int>(v % 1000 / 10));
         break;
-    case F_TIME: show_time(v); break;
+    case F_TIME: TIMER_SetString(tempstring, v * 1000); break;
     case F_CHOICE: return v ? r.choices + strlen(r.choices) + 1 : r.choices;
     default: tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", static_cast<int>(v)); break;
     }
