@@ -128,4 +128,50 @@ TEST_F(StandardPages, SwitchChoiceStaysOnTheSwitchesAndEnterAppliesIt) {
     EXPECT_EQ(mapped_std_channels.switches[SWITCHFUNC_FLYMODE], INP_SWB0);
 }
 
+class GyroPage : public StandardPages {
+  protected:
+    void SetUp() override {
+        StandardPages::SetUp();
+        mapped_std_channels.gear = GYROOUTPUT_GEAR;
+        mapped_std_channels.aux2 = GYROOUTPUT_AUX2;
+        mapped_std_channels.switches[SWITCHFUNC_GYROSENSE] = INP_MIX0;
+        Model.templates[GYROOUTPUT_GEAR] = MIXERTEMPLATE_EXPO_DR;
+        const s8 scalars[3] = {0, -99, 50};
+        for (int i = 0; i < 3; ++i) {
+            Mixer& m = Model.mixers[i];
+            m.src = INP_THROTTLE;
+            m.dest = GYROOUTPUT_GEAR;
+            m.scalar = scalars[i];
+            m.curve.type = CURVE_FIXED;
+            if (i) m.sw = static_cast<u8>(INP_MIX0 + i);
+        }
+    }
+};
+
+TEST_F(GyroPage, GainsInPercentAndTheOutputMovesTheLines) {
+    open(PAGEID_GYROSENSE);
+    EXPECT_TRUE(qvtest::screen_shows("GEAR/Ch5"));
+    EXPECT_TRUE(qvtest::screen_shows("Value 0   50%"));
+    EXPECT_TRUE(qvtest::screen_shows("Value 1   0%"));
+    EXPECT_TRUE(qvtest::screen_shows("Value 2   75%"));
+    step(Button::Down, 2);  // the channel, then Value 0
+    step(Button::Right);
+    EXPECT_EQ(Model.mixers[0].scalar, 2);
+    step(Button::Up);
+    step(Button::Right);
+    EXPECT_TRUE(qvtest::screen_shows("AUX2/Ch7"));
+    Mixer lines[4];
+    EXPECT_EQ(MIXER_GetMixers(GYROOUTPUT_AUX2, lines, 4), 3);
+    EXPECT_EQ(MIXER_GetMixers(GYROOUTPUT_GEAR, lines, 4), 0);
+    EXPECT_EQ(Model.templates[GYROOUTPUT_AUX2], MIXERTEMPLATE_EXPO_DR);
+    EXPECT_EQ(Model.templates[GYROOUTPUT_GEAR], MIXERTEMPLATE_NONE);
+}
+
+TEST_F(GyroPage, LinesThatDoNotFitTheSwitchAreRefused) {
+    Model.mixers[2].src = 0;
+    open(PAGEID_GYROSENSE);
+    EXPECT_EQ(text(1), qvtest::glyphs("Invalid model ini!"));
+    EXPECT_EQ(text(2), "");
+}
+
 }  // namespace

@@ -24,7 +24,7 @@ const page pages[PAGEID_LAST] = {
     title("Throttle curves"),
     title("Pitch curves"),
     {PAGE_ThroHoldInit, nullptr, nullptr, "Throttle hold"},
-    title("Gyro sense"),
+    {PAGE_GyroSenseInit, nullptr, nullptr, "Gyro sense"},
     {PAGE_SwashInit, nullptr, nullptr, "Swash"},
     {PAGE_FailSafeInit, nullptr, nullptr, "Fail-safe"},
     {PAGE_SwitchAssignInit, nullptr, nullptr, "Switch assignment"},

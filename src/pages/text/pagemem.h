@@ -7,6 +7,7 @@
 #include "config/tx.h"
 #include "gui/gui.h"
 #include "inputs.h"
+#include "mixer_standard.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
 
@@ -81,6 +82,13 @@ struct stdswitch_obj {
     guiScrollable_t scrollable;
 };
 
+struct stdgyro_obj {
+    guiLabel_t chanlbl;
+    guiTextSelect_t chan;
+    guiLabel_t gyrolbl[3];
+    guiTextSelect_t gyro[3];
+};
+
 // The one message a standard page shows for a model that does not fit.
 struct stdmsg_obj {
     guiLabel_t msg;
@@ -105,6 +113,7 @@ struct _gui_objs {
         stdswash_obj stdswash;
         stdswitch_obj stdswitch;
         stdmsg_obj stdmsg;
+        stdgyro_obj stdgyro;
         about_obj about;
     } u;
 };
@@ -132,6 +141,12 @@ struct chantest_page {
     s16 pctvalue[CHANTEST_MAX_ITEMS];  // last shown, percent
 };
 
+struct gyrosense_page {
+    GyroOutputChannel gyro_output;
+    u8 output[3];              // gain in percent per switch position
+    struct Mixer* mixer_ptr[3];  // the gyro lines in the model
+};
+
 struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
@@ -143,6 +158,7 @@ struct pagemem {
         struct tx_configure_page tx_configure_page;
         struct chantest_page chantest_page;
         struct switchassign_page switchassign_page;
+        struct gyrosense_page gyrosense_page;
     } u;
 };
 extern struct pagemem pagemem;

@@ -98,6 +98,7 @@ void PAGE_TravelAdjInit(int page);
 void PAGE_ThroHoldInit(int page);
 void PAGE_SwashInit(int page);
 void PAGE_SwitchAssignInit(int page);
+void PAGE_GyroSenseInit(int page);
 void PAGE_AboutInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
