@@ -149,6 +149,7 @@ TEST_F(Golden, TransmitterAndStandardPages) {
         {"page_throhold", PAGEID_THROHOLD, Button::Exit},
         {"page_swash", PAGEID_SWASH, Button::Exit},
         {"page_switchassign", PAGEID_SWITCHASSIGN, Button::Exit},
+        {"page_timers", PAGEID_TIMER, Button::Exit},
     };
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.name);

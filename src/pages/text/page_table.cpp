@@ -28,7 +28,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_SwashInit, nullptr, nullptr, "Swash"},
     {PAGE_FailSafeInit, nullptr, nullptr, "Fail-safe"},
     {PAGE_SwitchAssignInit, nullptr, nullptr, "Switch assignment"},
-    title("Timers"),
+    {PAGE_TimerInit, PAGE_TimerEvent, nullptr, "Timers"},
     title("Telemetry config"),
     title("Trims"),
     title("Datalog"),

@@ -94,6 +94,20 @@ struct stdmsg_obj {
     guiLabel_t msg;
 };
 
+struct timer_obj {
+    guiLabel_t name;
+    guiTextSelect_t type;
+    guiLabel_t switchlbl;
+    guiTextSelect_t src;
+    guiLabel_t startlbl;
+    guiTextSelect_t start;
+    guiLabel_t resetlbl;
+    guiTextSelect_t resetsrc;
+    guiLabel_t resetpermlbl;
+    guiButton_t resetperm;
+    guiScrollable_t scrollable;
+};
+
 struct about_obj {
     guiLabel_t web, title, version;
 };
@@ -115,6 +129,7 @@ struct _gui_objs {
         stdmsg_obj stdmsg;
         stdgyro_obj stdgyro;
         about_obj about;
+        timer_obj timer;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -147,6 +162,10 @@ struct gyrosense_page {
     struct Mixer* mixer_ptr[3];  // the gyro lines in the model
 };
 
+struct timer_page {
+    char timer[9];  // the start value as text
+};
+
 struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
@@ -159,6 +178,7 @@ struct pagemem {
         struct chantest_page chantest_page;
         struct switchassign_page switchassign_page;
         struct gyrosense_page gyrosense_page;
+        struct timer_page timer_page;
     } u;
 };
 extern struct pagemem pagemem;

@@ -100,6 +100,8 @@ void PAGE_SwashInit(int page);
 void PAGE_SwitchAssignInit(int page);
 void PAGE_GyroSenseInit(int page);
 void PAGE_AboutInit(int page);
+void PAGE_TimerInit(int page);
+void PAGE_TimerEvent(void);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
