@@ -30,7 +30,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_SwitchAssignInit, nullptr, nullptr, "Switch assignment"},
     {PAGE_TimerInit, PAGE_TimerEvent, nullptr, "Timers"},
     title("Telemetry config"),
-    title("Trims"),
+    {PAGE_TrimInit, nullptr, nullptr, "Trims"},
     title("Datalog"),
     title("Main page config"),
     {PAGE_TxConfigureInit, nullptr, nullptr, "Transmitter config"},
@@ -42,7 +42,8 @@ const page pages[PAGEID_LAST] = {
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},
     title(""), title(""), title(""), title(""), title(""), title(""),
     {PAGE_CalibInit, nullptr, nullptr, ""},
-    title(""), title(""), title(""), title(""), title(""),
+    {PAGE_TrimEditInit, nullptr, nullptr, ""},
+    title(""), title(""), title(""), title(""),
 };
 
 const u8 menus[PAGEID_LAST] = {

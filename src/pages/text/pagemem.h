@@ -108,6 +108,22 @@ struct timer_obj {
     guiScrollable_t scrollable;
 };
 
+struct trim_obj {
+    guiLabel_t inputlbl, steplbl, trimposlbl;
+    guiButton_t src[PAGE_ROWS];
+    guiTextSelect_t item[PAGE_ROWS];
+    guiLabel_t name[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct trim2_obj {
+    guiLabel_t header;
+    guiButton_t save;
+    guiLabel_t label[5];
+    guiTextSelect_t value[5];
+    guiScrollable_t scrollable;
+};
+
 struct about_obj {
     guiLabel_t web, title, version;
 };
@@ -130,6 +146,8 @@ struct _gui_objs {
         stdgyro_obj stdgyro;
         about_obj about;
         timer_obj timer;
+        trim_obj trim;
+        trim2_obj trim2;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -166,6 +184,11 @@ struct timer_page {
     char timer[9];  // the start value as text
 };
 
+struct trim_page {
+    u8 index;          // the trim being edited
+    struct Trim trim;  // its copy until Save
+};
+
 struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
@@ -179,6 +202,7 @@ struct pagemem {
         struct switchassign_page switchassign_page;
         struct gyrosense_page gyrosense_page;
         struct timer_page timer_page;
+        struct trim_page trim_page;
     } u;
 };
 extern struct pagemem pagemem;

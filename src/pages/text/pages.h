@@ -102,6 +102,8 @@ void PAGE_GyroSenseInit(int page);
 void PAGE_AboutInit(int page);
 void PAGE_TimerInit(int page);
 void PAGE_TimerEvent(void);
+void PAGE_TrimInit(int page);
+void PAGE_TrimEditInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
