@@ -150,6 +150,7 @@ TEST_F(Golden, TransmitterAndStandardPages) {
         {"page_swash", PAGEID_SWASH, Button::Exit},
         {"page_switchassign", PAGEID_SWITCHASSIGN, Button::Exit},
         {"page_timers", PAGEID_TIMER, Button::Exit},
+        {"page_pitcurves", PAGEID_PITCURVES, Button::Exit},
         {"page_trims", PAGEID_TRIM, Button::Exit},
     };
     for (const Scene& s : scenes) {

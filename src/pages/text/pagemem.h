@@ -89,6 +89,15 @@ struct stdgyro_obj {
     guiTextSelect_t gyro[3];
 };
 
+struct stdcurve_obj {
+    guiLabel_t title;
+    guiRect_t rect;
+    guiTextSelect_t mode;
+    guiTextSelect_t hold;
+    guiLabel_t vallbl[9];
+    guiTextSelect_t val[9];
+};
+
 // The one message a standard page shows for a model that does not fit.
 struct stdmsg_obj {
     guiLabel_t msg;
@@ -144,6 +153,7 @@ struct _gui_objs {
         stdswitch_obj stdswitch;
         stdmsg_obj stdmsg;
         stdgyro_obj stdgyro;
+        stdcurve_obj stdcurve;
         about_obj about;
         timer_obj timer;
         trim_obj trim;
@@ -189,6 +199,12 @@ struct trim_page {
     struct Trim trim;  // its copy until Save
 };
 
+// The curve and dual-rate pages: the function's lines and the one shown.
+struct mixer_page {
+    struct Mixer* mixer_ptr[4];
+    struct Mixer* cur_mixer;
+};
+
 struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
@@ -203,6 +219,7 @@ struct pagemem {
         struct gyrosense_page gyrosense_page;
         struct timer_page timer_page;
         struct trim_page trim_page;
+        struct mixer_page mixer_page;
     } u;
 };
 extern struct pagemem pagemem;

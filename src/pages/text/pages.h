@@ -99,6 +99,8 @@ void PAGE_ThroHoldInit(int page);
 void PAGE_SwashInit(int page);
 void PAGE_SwitchAssignInit(int page);
 void PAGE_GyroSenseInit(int page);
+void PAGE_ThroCurvesInit(int page);
+void PAGE_PitCurvesInit(int page);
 void PAGE_AboutInit(int page);
 void PAGE_TimerInit(int page);
 void PAGE_TimerEvent(void);
