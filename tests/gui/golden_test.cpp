@@ -9,6 +9,7 @@
 #include "config/tx.h"
 #include "gui/gui_fixture.h"
 #include "mixer.h"
+#include "mixer_standard.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
@@ -125,6 +126,7 @@ TEST_F(Golden, KeyboardLayouts) {
 // opens on a cleared model (standard mode, eight channels, the range test
 // running on a radio with an amplifier).
 TEST_F(Golden, TransmitterAndStandardPages) {
+    mapped_std_channels = MappedSimpleChannels{};  // whatever other tests left
     Model.mixer_mode = MIXER_STANDARD;
     Model.num_channels = 8;
     Model.swash_type = SWASH_TYPE_120;
