@@ -18,7 +18,7 @@ const page pages[PAGEID_LAST] = {
     title("Model setup"),
     title("Mixer"),
     {PAGE_ReverseInit, nullptr, nullptr, "Reverse"},
-    title("D/R & Exp"),
+    {PAGE_DrExpInit, nullptr, nullptr, "D/R & Exp"},
     {PAGE_SubtrimInit, nullptr, nullptr, "Subtrim"},
     {PAGE_TravelAdjInit, nullptr, nullptr, "Travel adjust"},
     {PAGE_ThroCurvesInit, nullptr, nullptr, "Throttle curves"},

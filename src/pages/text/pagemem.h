@@ -98,6 +98,15 @@ struct stdcurve_obj {
     guiTextSelect_t val[9];
 };
 
+struct stddrexp_obj {
+    guiRect_t rect;
+    guiTextSelect_t type;
+    guiLabel_t label[5];
+    guiTextSelect_t value1[5];  // rate
+    guiTextSelect_t value2[5];  // expo
+    guiScrollable_t scrollable;
+};
+
 // The one message a standard page shows for a model that does not fit.
 struct stdmsg_obj {
     guiLabel_t msg;
@@ -154,6 +163,7 @@ struct _gui_objs {
         stdmsg_obj stdmsg;
         stdgyro_obj stdgyro;
         stdcurve_obj stdcurve;
+        stddrexp_obj stddrexp;
         about_obj about;
         timer_obj timer;
         trim_obj trim;

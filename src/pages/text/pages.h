@@ -101,6 +101,7 @@ void PAGE_SwitchAssignInit(int page);
 void PAGE_GyroSenseInit(int page);
 void PAGE_ThroCurvesInit(int page);
 void PAGE_PitCurvesInit(int page);
+void PAGE_DrExpInit(int page);
 void PAGE_AboutInit(int page);
 void PAGE_TimerInit(int page);
 void PAGE_TimerEvent(void);

@@ -74,3 +74,8 @@ void STDMIX_ShowInvalid(void) {
     GUI_CreateLabelBox(&gui_objs.u.stdmsg.msg, 0, 1, 0, 0, &Display.font[LABEL_STYLE_DEFAULT], nullptr, nullptr,
                        "Invalid model ini!");
 }
+
+int STDMIX_ExpectedLines(u8 sw) {
+    const int positions = INPUT_NumSwitchPos(sw & SRC_INDEX_MASK);
+    return positions > 1 ? positions : 1;
+}

@@ -22,5 +22,9 @@ int STDMIX_NumChannels(void);
 inline unsigned STDMIX_Channel(const void* data) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(data)); }
 // Steps *value within [min, max] by 1 or, on a long press, 5; true on a change.
 bool STDMIX_Step(s32* value, s32 min, s32 max, int dir);
-// "Invalid model ini!" for a model whose lines do not fit its switches.
+// The lines a function has for its switch: one a position, one without a
+// switch, as the switch rewrite keeps them.
+int STDMIX_ExpectedLines(u8 sw);
+// "Invalid model ini!" for a model whose lines do not fit its switches; the
+// label shares the pages' widget storage, so it is the page's only widget.
 void STDMIX_ShowInvalid(void);

@@ -25,7 +25,7 @@ u8 created;                // point widgets on the page
 mixer_page& state(void) { return pagemem.u.mixer_page; }
 Mixer* shown(void) { return state().cur_mixer; }
 
-int flight_modes(void) { return INPUT_NumSwitchPos(mapped_std_channels.switches[SWITCHFUNC_FLYMODE] & SRC_INDEX_MASK); }
+int flight_modes(void) { return STDMIX_ExpectedLines(mapped_std_channels.switches[SWITCHFUNC_FLYMODE]); }
 
 int num_points(void) { return shown() ? static_cast<int>(CURVE_NumPoints(&shown()->curve)) : 0; }
 

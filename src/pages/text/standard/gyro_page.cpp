@@ -69,7 +69,7 @@ const char* value_label_cb(guiObject_t*, const void* data) {
 void PAGE_GyroSenseInit(int) {
     PAGE_SetModal(0);
     memset(&state(), 0, sizeof state());
-    const int positions = INPUT_NumSwitchPos(mapped_std_channels.switches[SWITCHFUNC_GYROSENSE] & SRC_INDEX_MASK);
+    const int positions = STDMIX_ExpectedLines(mapped_std_channels.switches[SWITCHFUNC_GYROSENSE]);
     if (collect() != positions) {
         STDMIX_ShowInvalid();
         return;
