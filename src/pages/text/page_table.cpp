@@ -13,7 +13,7 @@ const page pages[PAGEID_LAST] = {
     title("Video setup"),
     {PAGE_ModelMenuInit, nullptr, nullptr, "Model menu"},
     {PAGE_TxMenuInit, nullptr, nullptr, "Transmitter menu"},
-    title("USB"),
+    {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit, "USB"},
     {PAGE_AboutInit, nullptr, nullptr, "About Quorvanel"},
     title("Model setup"),
     title("Mixer"),

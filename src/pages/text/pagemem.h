@@ -142,6 +142,10 @@ struct trim2_obj {
     guiScrollable_t scrollable;
 };
 
+struct usb_obj {
+    guiLabel_t label;
+};
+
 struct about_obj {
     guiLabel_t web, title, version;
 };
@@ -168,6 +172,7 @@ struct _gui_objs {
         timer_obj timer;
         trim_obj trim;
         trim2_obj trim2;
+        usb_obj usb;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -215,6 +220,10 @@ struct mixer_page {
     struct Mixer* cur_mixer;
 };
 
+struct usb_page {
+    buttonAction action;  // ENTER, ahead of the toolkit
+};
+
 struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
@@ -230,6 +239,7 @@ struct pagemem {
         struct timer_page timer_page;
         struct trim_page trim_page;
         struct mixer_page mixer_page;
+        struct usb_page usb_page;
     } u;
 };
 extern struct pagemem pagemem;
