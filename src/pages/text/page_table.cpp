@@ -31,7 +31,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_TimerInit, PAGE_TimerEvent, nullptr, "Timers"},
     title("Telemetry config"),
     {PAGE_TrimInit, nullptr, nullptr, "Trims"},
-    title("Datalog"),
+    {PAGE_DatalogInit, PAGE_DatalogEvent, nullptr, "Datalog"},
     title("Main page config"),
     {PAGE_TxConfigureInit, nullptr, nullptr, "Transmitter config"},
     {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit, "Channel monitor"},

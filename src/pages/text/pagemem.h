@@ -146,6 +146,17 @@ struct usb_obj {
     guiLabel_t label;
 };
 
+struct datalog_obj {
+    guiLabel_t remaining;
+    guiLabel_t label[PAGE_ROWS];
+    union {
+        guiHeader header;
+        guiButton_t but;
+        guiTextSelect_t ts;
+    } col2[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
 struct about_obj {
     guiLabel_t web, title, version;
 };
@@ -173,6 +184,7 @@ struct _gui_objs {
         trim_obj trim;
         trim2_obj trim2;
         usb_obj usb;
+        datalog_obj datalog;
     } u;
 };
 extern struct _gui_objs gui_objs;

@@ -103,6 +103,8 @@ void PAGE_ThroCurvesInit(int page);
 void PAGE_PitCurvesInit(int page);
 void PAGE_DrExpInit(int page);
 void PAGE_AboutInit(int page);
+void PAGE_DatalogInit(int page);
+void PAGE_DatalogEvent(void);
 void PAGE_USBInit(int page);
 void PAGE_USBEvent(void);
 void PAGE_USBExit(void);
