@@ -11,18 +11,7 @@
 
 namespace {
 
-class DefaultVolume : public qvtest::PoweredBoard {
-  protected:
-    void SetUp() override {
-        QV_REQUIRE_TOOLS();
-        ASSERT_TRUE(volume_.copy_default());
-        volume_.fit();
-        PoweredBoard::SetUp();
-        SPIFlash_Init();
-        ASSERT_EQ(FS_Init(), 1);
-    }
-    qvtest::Volume volume_;
-};
+using DefaultVolume = qvtest::DefaultVolumeBoard;
 
 int accept_all(void*, const char*, const char*, const char*) { return 1; }
 

@@ -12,15 +12,11 @@
 
 namespace {
 
-class StandardMixer : public qvtest::PoweredBoard {
+class StandardMixer : public qvtest::DefaultVolumeBoard {
   protected:
     void SetUp() override {
-        QV_REQUIRE_TOOLS();
-        ASSERT_TRUE(volume_.copy_default());
-        volume_.fit();
-        PoweredBoard::SetUp();
-        SPIFlash_Init();
-        ASSERT_EQ(FS_Init(), 1);
+        DefaultVolumeBoard::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         CurrentProtocolChannelMap = nullptr;  // no module with a stick order
         CONFIG_ReadModel(3);
         ASSERT_EQ(CONFIG_ReadTemplate("heli_std.ini"), 1);
@@ -36,7 +32,6 @@ class StandardMixer : public qvtest::PoweredBoard {
         EXPECT_GT(MIXER_GetMixers(dest, m, NUM_MIXERS), i);
         return m[i];
     }
-    qvtest::Volume volume_;
 };
 
 constexpr u8 kPitch = NUM_OUT_CHANNELS + 2;

@@ -41,10 +41,6 @@ class CurvesPage : public qvtest::OpenPage {
         Mixer m[8];
         return MIXER_GetMixers(dest, m, 8);
     }
-    static void step(Button b, int n = 1) {
-        taps(b, n);
-        GUI_RefreshScreen();
-    }
 };
 
 TEST_F(CurvesPage, FivePointCurvesShowFivePointsAndInterpolateBetweenTheEnds) {

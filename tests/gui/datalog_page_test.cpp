@@ -10,10 +10,6 @@ using sim::Button;
 
 class DatalogPage : public qvtest::OpenPage {
   protected:
-    static void step(Button b, int n = 1) {
-        taps(b, n);
-        GUI_RefreshScreen();
-    }
     static bool item_on(unsigned item) { return Model.datalog.source[item / 8] & (1u << (item % 8)); }
 };
 

@@ -30,10 +30,6 @@ class DrExpPage : public qvtest::OpenPage {
         }
         ASSERT_EQ(MIXER_SetMixers(m, 2), 1);
     }
-    static void step(Button b, int n = 1) {
-        taps(b, n);
-        GUI_RefreshScreen();
-    }
     static Mixer line(int i) {
         Mixer m[4];
         MIXER_GetMixers(kVirtAile, m, 4);

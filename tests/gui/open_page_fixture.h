@@ -25,6 +25,11 @@ class OpenPage : public GuiFixture {
         PAGE_PushByID(id, 0);
         GUI_RefreshScreen();
     }
+    // n taps of a key, then the screen brought up to date.
+    static void step(sim::Button b, int n = 1) {
+        taps(b, n);
+        GUI_RefreshScreen();
+    }
     // Line y as text, trailing blanks cut.
     static std::string text(int y) {
         std::string s = line(y);

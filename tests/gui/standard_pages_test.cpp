@@ -25,10 +25,6 @@ class StandardPages : public qvtest::OpenPage {
         GUI_SetSelected(GUI_ShowScrollableRowCol(list, row, col));
         GUI_RefreshScreen();
     }
-    static void step(Button b, int n = 1) {
-        taps(b, n);
-        GUI_RefreshScreen();
-    }
 };
 
 TEST_F(StandardPages, ChannelListNamesChannelsInTheDefaultOrderAndReverses) {

@@ -9,10 +9,6 @@ using sim::Button;
 
 class TimerPage : public qvtest::OpenPage {
   protected:
-    static void step(Button b, int n = 1) {
-        taps(b, n);
-        GUI_RefreshScreen();
-    }
 };
 
 TEST_F(TimerPage, CountdownShowsItsStartAndStepsInFiveSeconds) {

@@ -12,10 +12,6 @@ class TrimPage : public qvtest::OpenPage {
         OpenPage::SetUp();
         Model.trims[0] = Trim{INP_AILERON, BUT_TRIM_RH_POS, BUT_TRIM_RH_NEG, 10, 0, {0}};
     }
-    static void step(Button b, int n = 1) {
-        taps(b, n);
-        GUI_RefreshScreen();
-    }
 };
 
 TEST_F(TrimPage, StepRuleRunsFromTheSwitchKindsToTheLargeSteps) {
