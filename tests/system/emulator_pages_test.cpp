@@ -58,4 +58,61 @@ TEST(EmulatorPages, RangeTestWithAWiredProtocolIsRefusedAndChangesNothing) {
     EXPECT_EQ(volume_file(r.image, "models/model1.ini"), before);
 }
 
+// The shipped helicopter template as model 1, a standard model on PPM.
+void put_heli_model(const std::string& image, const TempDir& dir) {
+    std::string heli = volume_file(image, "template/heli_std.ini");
+    heli.replace(heli.find("template=Heli standard"), 22, "name=Heli");
+    heli.insert(heli.find("type=heli\n") + 10, "[radio]\nprotocol=PPM\nnum_channels=8\n");
+    write_file(dir / "model1.ini", heli);
+    const std::string put = "MTOOLS_SKIP_CHECK=1 mcopy -o -i " + image + " " + dir / "model1.ini" + " ::models/";
+    ASSERT_EQ(std::system(put.c_str()), 0);
+}
+
+TEST(EmulatorPages, StandardReverseFlipsChannel3AndIsSaved) {
+    if (std::system("command -v mtype >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
+    TempDir dir;
+    const std::string image = dir / "tazu.img";
+    ASSERT_EQ(std::system(("cp " + std::string(QV_DEFAULT_IMAGE) + " " + image).c_str()), 0);
+    put_heli_model(image, dir);
+    // Main menu, model menu, its second row (Reverse), then Ch3.
+    write_file(dir / "run.txt",
+               "4 tap ENTER\n+0.3 tap ENTER\n+0.3 tap DOWN\n+0.3 tap ENTER\n+0.3 tap DOWN\n+0.3 tap DOWN\n"
+               "+0.3 log before\n+0.3 tap RIGHT\n+0.5 log after\n+0.3 screen\n");
+    const EmuRun r = run_emu("--headless --until 8 --image " + image + " --script " + dir / "run.txt" +
+                             " --screen " + dir / "screen.txt" + " --channels-log " + dir / "ch.log");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string screen = read_file(dir / "screen.txt");
+    EXPECT_NE(screen.find("3-THR    [Reversed  ]"), std::string::npos) << screen;
+    const std::string model = volume_file(image, "models/model1.ini");
+    const size_t ch3 = model.find("[channel3]");
+    ASSERT_NE(ch3, std::string::npos) << model;
+    EXPECT_NE(model.find("reverse=1", ch3), std::string::npos) << model;
+    EXPECT_LT(model.find("reverse=1", ch3), model.find("[", ch3 + 1)) << model;
+    // Ch3, the throttle, on the line after each mark: low, then high.
+    const std::string log = read_file(dir / "ch.log");
+    auto ch3_after = [&](const char* mark) {
+        const size_t at = log.find(mark);
+        const size_t line = log.find('\n', at) + 1;
+        const std::string l = log.substr(line, log.find('\n', line) - line);
+        size_t p = l.find(',');
+        for (int i = 0; i < 2; ++i) p = l.find(',', p + 1);
+        return std::stoi(l.substr(p + 1));
+    };
+    EXPECT_LT(ch3_after("log before"), -5000);
+    EXPECT_GT(ch3_after("log after"), 5000);
+}
+
+TEST(EmulatorPages, CancelledCalibrationLeavesTxIniAsItWas) {
+    if (std::system("command -v mtype >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
+    TempDir dir;
+    const std::string before = volume_file(std::string(QV_DEFAULT_IMAGE), "tx.ini");
+    const PageRun r = run_script(dir, std::string(kToTxMenu) +
+                                          "+0.3 tap ENTER\n+0.3 tap DOWN\n+0.3 tap ENTER\n+0.5 screen\n"
+                                          "+0.3 stick RIGHT_H 100\n+0.3 tap EXIT\n+0.5 screen\n");
+    ASSERT_EQ(r.run.status, 0) << r.run.out;
+    EXPECT_NE(r.screen.find("Center all"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("Configure"), std::string::npos) << r.screen;
+    EXPECT_EQ(volume_file(r.image, "tx.ini"), before);
+}
+
 }  // namespace
