@@ -29,7 +29,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_FailSafeInit, nullptr, nullptr, "Fail-safe"},
     {PAGE_SwitchAssignInit, nullptr, nullptr, "Switch assignment"},
     {PAGE_TimerInit, PAGE_TimerEvent, nullptr, "Timers"},
-    title("Telemetry config"),
+    {PAGE_TelemconfigInit, nullptr, nullptr, "Telemetry config"},
     {PAGE_TrimInit, nullptr, nullptr, "Trims"},
     {PAGE_DatalogInit, PAGE_DatalogEvent, nullptr, "Datalog"},
     title("Main page config"),

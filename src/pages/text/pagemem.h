@@ -157,6 +157,15 @@ struct datalog_obj {
     guiScrollable_t scrollable;
 };
 
+struct telemcfg_obj {
+    guiLabel_t msg;
+    guiLabel_t idx[PAGE_ROWS];
+    guiTextSelect_t name[PAGE_ROWS];
+    guiTextSelect_t gtlt[PAGE_ROWS];
+    guiTextSelect_t value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
 struct about_obj {
     guiLabel_t web, title, version;
 };
@@ -185,6 +194,7 @@ struct _gui_objs {
         trim2_obj trim2;
         usb_obj usb;
         datalog_obj datalog;
+        telemcfg_obj telemcfg;
     } u;
 };
 extern struct _gui_objs gui_objs;

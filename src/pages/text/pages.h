@@ -103,6 +103,10 @@ void PAGE_ThroCurvesInit(int page);
 void PAGE_PitCurvesInit(int page);
 void PAGE_DrExpInit(int page);
 void PAGE_AboutInit(int page);
+void PAGE_TelemconfigInit(int page);
+// One step (dir +-1 short, +-2 long) of an alarm limit within [min, max],
+// snapped to the short step in the direction of travel.
+s32 PAGE_TelemLimitStep(s32 value, int dir, s32 min, s32 max);
 void PAGE_DatalogInit(int page);
 void PAGE_DatalogEvent(void);
 void PAGE_USBInit(int page);
