@@ -11,6 +11,9 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "gui/gui.h"
+#include "inputs.h"
+#include "mixer.h"
+#include "pages/text/main_elements.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 
@@ -53,15 +56,56 @@ size_t stack_used(uintptr_t top) {
     return deepest * 4;
 }
 
-// Prints the instruction count (from the plugin) and the stack the refresh used.
-void refresh(const char* name) {
+// Prints the instruction count (from the plugin) and the stack the refresh
+// used; with the page's 100 ms event before it when `event` is set.
+void refresh(const char* name, bool event = false) {
     printf("%s: ", name);
     fflush(stdout);
     const uintptr_t top = paint_stack();
     bench_begin();
+    if (event) PAGE_Event();
     GUI_RefreshScreen();
     bench_end();
     printf("  stack %u bytes\n", static_cast<unsigned>(stack_used(top)));
+}
+
+// The shipped layout: trims on both sides and at the bottom, two timer
+// boxes and a channel box, four channel bars, a toggle, battery and power.
+void main_page_layout() {
+    struct {
+        u8 x, y, type, src;
+    } const elems[] = {{0, 1, ELEM_VTRIM, 1},    {23, 1, ELEM_VTRIM, 2},    {1, 10, ELEM_HTRIM, 3},
+                       {12, 10, ELEM_HTRIM, 4},  {2, 2, ELEM_BIGBOX, 1},    {2, 4, ELEM_SMALLBOX, 2},
+                       {2, 6, ELEM_SMALLBOX, 43}, {10, 2, ELEM_BAR, 1},     {12, 2, ELEM_BAR, 2},
+                       {14, 2, ELEM_BAR, 3},     {16, 2, ELEM_BAR, 4},      {18, 2, ELEM_TOGGLE, 6},
+                       {19, 11, ELEM_BATTERY, 0}, {1, 11, ELEM_TXPOWER, 0}};
+    int i = 0;
+    for (const auto& e : elems) {
+        ELEM_SET(Model.pagecfg2.elem[i], e.x, e.y, e.type);
+        Model.pagecfg2.elem[i++].src = e.src;
+    }
+    Model.pagecfg2.elem[11].extra[0] = 1;
+    Model.pagecfg2.elem[11].extra[1] = 2;
+}
+
+// Every stick channel and trim moved, as flying does between two passes.
+void move_sticks(int step) {
+    for (int c = 0; c < 4; ++c) raw[SRC_CHANNEL_FIRST + c] = (step * 1500 + c * 2500) % 20000 - 10000;
+    raw[SRC_CHANNEL_FIRST + 2] = (step * 700) % 20000 - 10000;
+    for (int t = 0; t < 4; ++t) Model.trims[t].value[0] = static_cast<s8>((step * 7 + t * 13) % 200 - 100);
+}
+
+void main_page_scenarios() {
+    PAGE_Pop();
+    PAGE_Pop();
+    main_page_layout();
+    PAGE_ChangeByID(PAGEID_MAIN, 0);
+    refresh("full redraw of the main page (14 elements)");
+    refresh("main page pass, idle", true);
+    for (int step = 1; step <= 3; ++step) {
+        move_sticks(step);
+        refresh("main page pass, sticks and trims moving (bars, box, trims)", true);
+    }
 }
 }  // namespace
 
@@ -85,6 +129,7 @@ int main() {
     refresh("refresh that opens a dialog");
     DialogClose(objDIALOG, 1);
     refresh("refresh that closes it");
+    main_page_scenarios();
     // Every page of the transmitter and model menus, from a cleared model
     // in standard mode with eight channels.
     Model.num_channels = 8;

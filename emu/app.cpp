@@ -1,10 +1,12 @@
 // One emulator run from its command line: check everything, open the
 // outputs, boot the firmware over the simulated transmitter, report the end.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app.h"
+#include "arm_run.h"
 #include "cm3/host.h"
 #include "extension.h"
 #include "options.h"
@@ -47,7 +49,9 @@ void schedule(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
 // when one does.
 std::optional<sim::Halt> power_up(emu::Run& run) {
     try {
-        cm3_host_power_on();
+        if (run.arm) sim::power_on();
+        else cm3_host_power_on();
+        if (run.arm) run.arm->power_on(run.value("--cpu-report") != nullptr);
         for (int i = 0; i < 3; ++i) sim::mcu().uid[i] = run.options().uid[i];
         for (const emu::Extension& e : emu::extensions())
             if (e.accept) e.accept(run);
@@ -68,6 +72,7 @@ sim::Halt boot(emu::Run& run, const std::vector<emu::ScriptStep>& steps) {
         emu::watch_power_signals(run);
         if (!run.options().headless)
             if (auto e = emu::tui::start(run)) return {1, *e};
+        if (run.arm) run.arm->run();
         sim::run_trapping_faults([] { tazu_firmware_main(); });
         return {1, "firmware fault: main returned"};
     } catch (const sim::Halt& h) {
@@ -96,7 +101,11 @@ int emu::app_main(const std::vector<std::string>& args) {
     if (auto e = load_script(opt, steps)) return bad_usage(*e);
     if (!opt.headless)
         if (auto e = emu::tui::check_terminal()) return bad_usage(*e);
+    std::unique_ptr<emu::ArmRun> arm;
+    if (const std::string* elf = opt.value("--arm"))
+        if (auto e = emu::ArmRun::load(*elf, arm)) return bad_usage(*e);
     emu::Run run(opt);
+    run.arm = arm.get();
     if (auto refused = power_up(run)) return report(*refused);
     if (auto e = run.open_outputs()) return bad_usage(*e);
 
@@ -108,5 +117,6 @@ int emu::app_main(const std::vector<std::string>& args) {
         if (e.finish) e.finish(run);
     if (auto e = run.close_outputs())
         if (end.status == 0) end = {1, *e};
+    if (arm && opt.value("--cpu-report")) arm->report(stdout);
     return report(end);
 }

@@ -23,7 +23,15 @@ constexpr OptionDoc kOptions[] = {
      "Value Change Dump of the module port (UART bit by bit), both SPI buses (edge by edge, with their chip "
      "selects), the buzzer and the vibration motor pins (see OUTPUTS)"},
     {"--uart-log", OptionDoc::Output, "FILE", "line settings and transmitted bytes of the module-port UART"},
-    {"--radio-log", OptionDoc::Output, "FILE", "a line per radio packet on air"},
+    {"--radio-log", OptionDoc::Output, "FILE",
+     "a line per radio packet at its first bit on air (TIME_US CHIP ch=N pwr=P bytes), '#' lines for the radio "
+     "chips' warnings"},
+    {"--receiver", OptionDoc::Value, "NAME[:FORMAT]",
+     "a simulated receiver: redpine (redpine:fast, redpine:slow), radiolink (radiolink:surface, radiolink:air, "
+     "radiolink:dumbo), propel or none (default)"},
+    {"--receiver-state", OptionDoc::Value, "FILE",
+     "the receiver's bound state, read at the start and written when it binds and when the run ends"},
+    {"--rx-log", OptionDoc::Output, "FILE", "a line per receiver event: TIME_US PROTOCOL bind|bound|data|lost ..."},
     {"--channels-log", OptionDoc::Output, "FILE", "a line per mixer pass: time in us and the 16 channel values"},
     {"--audio", OptionDoc::Output, "FILE", "WAV recording of the buzzer pin PA1 (48 kHz, 16-bit mono)"},
     {"--usb-log", OptionDoc::Output, "FILE",
@@ -31,6 +39,11 @@ constexpr OptionDoc kOptions[] = {
     {"--usb-redir", OptionDoc::Value, "SOCKET",
      "offer the USB device to a usbredir client (QEMU's usb-redir) on this unix socket; while it is connected virtual "
      "time follows the wall clock"},
+    {"--arm", OptionDoc::Value, "FIRMWARE.ELF",
+     "run this ARM firmware image on an emulated Cortex-M3 instead of the host build; the default volume is then "
+     "the ARM build's fs/default.img beside the image's folder"},
+    {"--cpu-report", OptionDoc::Flag, nullptr,
+     "with --arm: at the end, each interrupt's and the main loop's share of the CPU and the time asleep"},
     {"--help", OptionDoc::Flag, nullptr, "show this help"},
 };
 
@@ -49,6 +62,9 @@ constexpr ActionDoc kActions[] = {
     {"fault", "hard|hang",
      "a hard fault with a known frame, or thread mode stuck (the software watchdog fires); the crash record goes "
      "to errors.txt and the run ends with status 1 at the hardware watchdog's reset"},
+    {"receiver", "on|off|bind|telemetry rssi=N volt1=N volt2=N",
+     "switch the --receiver on or off, make it wait for a bind, or set what a Radiolink receiver reports"},
+    {"air", "loss PERCENT", "lose this share of the packets on air (a seeded, repeatable choice)"},
     {"screen", "", "append the screen to --screen"},
     {"log", "TEXT", "a marker line in every log"},
 };

@@ -2,7 +2,6 @@
 // time in microseconds and the 16 output channels, comma-separated.
 #include "cm3/nvic.h"
 #include "extension.h"
-#include "mixer.h"
 #include "run.h"
 #include "sim/mcu/mcu.h"
 
@@ -14,10 +13,12 @@ constexpr int kMixerVector = sim::vector_of_irq(NVIC_EXTI1_IRQ);
 void attach(Run& run) {
     Output& out = run.output("--channels-log");
     if (!out.is_open()) return;
-    sim::mcu().nvic.on_return([&out](int vec) {
+    sim::mcu().nvic.on_return([&out, &run](int vec) {
         if (vec != kMixerVector) return;
+        int32_t values[Run::kChannels];
+        run.read_channels(values);
         out.printf("%llu", static_cast<unsigned long long>(sim::mcu().now() / 1000));
-        for (s32 v : Channels) out.printf(",%d", static_cast<int>(v));
+        for (int32_t v : values) out.printf(",%d", static_cast<int>(v));
         out.printf("\n");
     });
 }

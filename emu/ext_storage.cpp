@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "arm_run.h"
 #include "extension.h"
 #include "run.h"
 #include "sim/board/board.h"
@@ -41,11 +42,12 @@ Error check_flash_id(const std::string& v) {
 }
 
 // The default volume packed for a chip of `bytes`; an empty file when the
-// default files do not fit one.
-std::string default_volume(uint32_t bytes) {
-    if (bytes == 8u << 20) return QV_DEFAULT_IMAGE;
-    std::string path = QV_DEFAULT_IMAGE_SIZED;
-    path.replace(path.find("%K"), 2, std::to_string(bytes >> 10));
+// default files do not fit one. An ARM run's carries the ARM build's module
+// images: the file of the same name in that build's fs/.
+std::string default_volume(const Run& run, uint32_t bytes) {
+    std::string path = bytes == 8u << 20 ? QV_DEFAULT_IMAGE : QV_DEFAULT_IMAGE_SIZED;
+    if (bytes != 8u << 20) path.replace(path.find("%K"), 2, std::to_string(bytes >> 10));
+    if (run.arm) path = run.arm->volume_folder() + path.substr(path.rfind('/'));
     return path;
 }
 
@@ -54,7 +56,7 @@ void accept(Run& run) {
     const sim::FlashChip chip = id ? *parse_flash_id(*id) : *sim::flash_chip_for(kFlashId);
     auto store = std::make_shared<sim::FlashStore>(chip.bytes);
     const std::string path = run.value("--image") ? *run.value("--image") : kImage;
-    const std::string seed = default_volume(chip.bytes);
+    const std::string seed = default_volume(run, chip.bytes);
     struct stat st {};
     const bool blank = access(path.c_str(), F_OK) != 0 && (stat(seed.c_str(), &st) != 0 || st.st_size != chip.bytes);
     if (auto err = store->attach(path, seed)) sim::halt(1, *err);

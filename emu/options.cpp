@@ -39,7 +39,8 @@ std::optional<std::string> parse_uid(const std::string& v, uint32_t uid[3]) {
 }
 
 bool is_core(const std::string& name) {
-    return name == "--headless" || name == "--help" || name == "--until" || name == "--uid" || name == "--script";
+    return name == "--headless" || name == "--help" || name == "--until" || name == "--uid" || name == "--script" ||
+           name == "--arm";
 }
 
 // A documented option whose hardware is not built yet is refused by name.
@@ -78,7 +79,9 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         if (!doc) return "unknown option '" + args[i] + "' (see --help)";
         if (doc->kind == OptionDoc::Flag) {
             if (has_value) return name + " takes no value";
-            (name == "--help" ? out.help : out.headless) = true;
+            if (name == "--help") out.help = true;
+            else if (name == "--headless") out.headless = true;
+            else out.values[name] = "";
             continue;
         }
         if (!has_value) {
@@ -88,6 +91,7 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
         if (out.values.count(name)) return name + " is given twice";
         if (auto e = check_value(*doc, value, out)) return e;
     }
+    if (out.value("--cpu-report") && !out.value("--arm")) return "--cpu-report needs --arm FIRMWARE.ELF";
     return std::nullopt;
 }
 

@@ -1,12 +1,17 @@
 #include "run.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
+#include "arm_run.h"
 #include "catalogue.h"
+#include "mixer.h"
 #include "sim/board/board.h"
 
 namespace emu {
@@ -118,6 +123,13 @@ void Run::power_off() {
 void Run::power_on() {
     sim::mcu().sched.cancel(grace_);
     sim::board().set_power_switch(true);
+}
+
+static_assert(Run::kChannels == NUM_OUT_CHANNELS);
+
+void Run::read_channels(int32_t out[kChannels]) const {
+    if (arm) arm->channels(out);
+    else std::copy(std::begin(Channels), std::end(Channels), out);
 }
 
 std::string seconds_text(sim::Time t) {

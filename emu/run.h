@@ -11,6 +11,8 @@
 
 namespace emu {
 
+class ArmRun;
+
 // An output file named by an option, written as the run goes. Closed (and
 // every write a no-op) when the option was not given. A write that fails
 // closes it and, while the run is live, ends the run (exit status 1).
@@ -67,6 +69,13 @@ class Run {
     // latch within a grace period, else the run ends as a firmware fault.
     void power_off();
     void power_on();
+
+    // The ARM image's run (--arm); null when the host build runs.
+    ArmRun* arm = nullptr;
+    // The firmware's 16 output channels as the mixer last wrote them
+    // (+-10000 = +-100 %), from whichever build runs.
+    static constexpr int kChannels = 16;
+    void read_channels(int32_t out[kChannels]) const;
 
   private:
     const Options& opt_;

@@ -75,12 +75,36 @@ int MIXER_GetCachedInputs(s32* cache, unsigned threshold) {
     return changed;
 }
 
+namespace {
+constexpr const char* kDefaultFormat = "%3d%%";
+
+// A format from the model file is printed with one s32: it must hold exactly
+// one integer conversion ('0' fill and a width of up to 3 digits allowed)
+// besides any "%%".
+bool one_int_conversion(const char* f) {
+    int conversions = 0;
+    for (; *f; ++f) {
+        if (*f != '%') continue;
+        if (*++f == '%') continue;
+        if (*f == '0') ++f;
+        for (int digits = 0; *f >= '0' && *f <= '9'; ++f)
+            if (++digits > 3) return false;
+        if (*f != 'd' && *f != 'u' && *f != 'x' && *f != 'X') return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+}  // namespace
+
 s32 MIXER_GetChannelDisplayScale(unsigned channel) {
-    return channel < NUM_OUT_CHANNELS ? Model.limits[channel].displayscale : 100;
+    const s32 scale = channel < NUM_OUT_CHANNELS ? Model.limits[channel].displayscale : 100;
+    return scale ? scale : 100;
 }
 
 const char* MIXER_GetChannelDisplayFormat(unsigned channel) {
-    return channel < NUM_OUT_CHANNELS ? Model.limits[channel].displayformat : "%3d%%";
+    if (channel >= NUM_OUT_CHANNELS) return kDefaultFormat;
+    const char* f = Model.limits[channel].displayformat;
+    return one_int_conversion(f) ? f : kDefaultFormat;
 }
 
 struct Limit* MIXER_GetLimit(int ch) {

@@ -17,7 +17,6 @@
 #include "button_taps.h"
 #include "keymap.h"
 #include "stderr_capture.h"
-#include "readouts.h"
 #include "sim/board/board.h"
 
 namespace emu::tui {
@@ -117,8 +116,10 @@ void take_controls() {
 
 void draw_channels() {
     mvaddstr(1, kChannelCol, "Channels");
-    for (int ch = 0; ch < kChannels; ++ch) {
-        const int v = std::max(-10000, std::min(10000, static_cast<int>(channel_value(ch))));
+    int32_t values[Run::kChannels];
+    g.run->read_channels(values);
+    for (int ch = 0; ch < Run::kChannels; ++ch) {
+        const int v = std::max(-10000, std::min(10000, static_cast<int>(values[ch])));
         char bar[] = "[          |          ]";
         const int n = (std::abs(v) + 500) / 1000;
         for (int i = 1; i <= n; ++i) bar[v < 0 ? 11 - i : 11 + i] = '#';

@@ -15,6 +15,8 @@ std::shared_ptr<FlashStore> g_flash_store;
 constexpr uint32_t kDefaultFlashId = 0xEF4017;
 constexpr int kFlashCsPin = 2;
 constexpr int kUsbConnectPin = 10;
+constexpr int kCc2500CsPin = 4;     // PA4
+constexpr int kNrf24l01CsPin = 13;  // PA13
 
 void ensure_flash() {
     if (g_flash_store) return;
@@ -28,6 +30,9 @@ Board::Board(Mcu& m)
     : trainer(m.sched, m.gpio[0], kModulePortPin),
       usb_host(m.sched, m.usb),
       display(m.gpio[0], m.gpio[1]),
+      air(m.sched),
+      cc2500(m.sched),
+      nrf24l01(m.sched),
       mcu_(m),
       analog_(m.adc1),
       switches_(m.gpio[1], m.gpio[2]),
@@ -37,6 +42,16 @@ Board::Board(Mcu& m)
     flash_store_ = g_flash_store;
     flash_ = std::make_unique<SpiFlash>(mcu_, *g_flash_chip, *flash_store_);
     mcu_.spi1.attach(*flash_, mcu_.gpio[1], kFlashCsPin);
+    // The radio module's pull-up holds its select high until the MCU drives it.
+    mcu_.gpio[0].drive(kCc2500CsPin, true);
+    mcu_.spi2.attach(cc2500, mcu_.gpio[0], kCc2500CsPin);
+    air.join(cc2500);
+    cc2500.on_transmit([this](const AirPacket& p) { air.transmit(p, &cc2500); });
+    mcu_.gpio[0].drive(kNrf24l01CsPin, true);
+    mcu_.spi2.attach(nrf24l01, mcu_.gpio[0], kNrf24l01CsPin);
+    nrf24l01.set_ce(true);
+    air.join(nrf24l01);
+    nrf24l01.on_transmit([this](const AirPacket& p) { air.transmit(p, &nrf24l01); });
     // The connect line's pull-up: low only while the firmware drives it low.
     mcu_.gpio[1].drive(kUsbConnectPin, true);
     mcu_.gpio[1].listen([this](int pin, bool level) {
@@ -59,6 +74,12 @@ Board::Board(Mcu& m)
 void Board::set_power_switch(bool on) {
     switch_on_ = on;
     mcu_.gpio[0].drive(kSwitchPin, !on);
+}
+
+ModuleSwitch& Board::fit_module_switch(int port, int pin) {
+    module_switch_ = std::make_unique<ModuleSwitch>(mcu_.gpio[port], pin);
+    mcu_.spi2.attach(*module_switch_, mcu_.gpio[1], ModuleSwitch::kClockPin);
+    return *module_switch_;
 }
 
 int Board::backlight_level() const {

@@ -8,9 +8,13 @@
 #include "sim/board/analog_inputs.h"
 #include "sim/board/button_matrix.h"
 #include "sim/board/controls.h"
+#include "sim/chips/cc2500.h"
 #include "sim/chips/ia9211.h"
+#include "sim/chips/module_switch.h"
+#include "sim/chips/nrf24l01.h"
 #include "sim/mcu/listeners.h"
 #include "sim/mcu/mcu.h"
+#include "sim/peers/air.h"
 #include "sim/peers/ppm_source.h"
 #include "sim/peers/usb_host.h"
 #include "sim/peers/usb_storage.h"
@@ -48,6 +52,17 @@ class Board {
 
     Ia9211 display;  // the character screen on SPI1, chip select PB0
 
+    // The air around the transmitter, and the radio chips on SPI2 as the
+    // default hardware.ini names them: a CC2500 selected by PA4 and an
+    // NRF24L01 selected by PA13, whose chip enable the module ties high.
+    Air air;
+    Cc2500 cc2500;
+    Nrf24l01 nrf24l01;
+    // Fits the module switch, its own select on pin `pin` of GPIO port
+    // `port` (0 for A); it listens to the bus clock line PB13.
+    ModuleSwitch& fit_module_switch(int port, int pin);
+    ModuleSwitch* module_switch() { return module_switch_.get(); }
+
     // The user's controls.
     void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }
     int stick(Stick s) const { return analog_.stick(s); }
@@ -68,6 +83,7 @@ class Board {
     Mcu& mcu_;
     std::shared_ptr<FlashStore> flash_store_;  // kept while this board's chip uses it
     std::unique_ptr<SpiFlash> flash_;
+    std::unique_ptr<ModuleSwitch> module_switch_;
     bool usb_connected_ = false;
     Listeners<> usb_listeners_;
     AnalogInputs analog_;

@@ -1,6 +1,7 @@
 #include "sim/mcu/dma.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "sim/mcu/mcu.h"
@@ -13,14 +14,14 @@ constexpr int kFirstIrq = 11;  // DMA1 channel 1
 int size_of(uint32_t field) { return 1 << (field & 3u); }
 
 template <typename T>
-void store_run(uint32_t at, uint32_t step, const uint16_t* values, int n) {
+void store_run(uint8_t* at, uint32_t step, const uint16_t* values, int n) {
     if (sizeof(T) == sizeof *values && step == sizeof(T)) {
-        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at)), values, n * sizeof *values);
+        std::memcpy(at, values, n * sizeof *values);
         return;
     }
     for (int k = 0; k < n; ++k) {
         const T v = static_cast<T>(values[k]);
-        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(at + k * step)), &v, sizeof v);
+        std::memcpy(at + k * step, &v, sizeof v);
     }
 }
 }  // namespace
@@ -50,9 +51,21 @@ const Dma::Register* Dma::peripheral(int ch, uint32_t addr) {
     return found_[ch - 1];
 }
 
+uint8_t* Dma::memory(int ch, uint32_t addr, uint32_t bytes) const {
+    if (!memory_) return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(addr));
+    uint8_t* p = memory_(addr, bytes);
+    if (!p) {
+        char why[96];
+        std::snprintf(why, sizeof why, "firmware fault: DMA1 channel %d transfer at unmapped address 0x%08x", ch,
+                      static_cast<unsigned>(addr));
+        halt(1, why);
+    }
+    return p;
+}
+
 // Fixed-size copies: the compiler makes each a single load or store.
-uint32_t Dma::read_memory(uint32_t addr, int size) {
-    const void* p = reinterpret_cast<const void*>(static_cast<uintptr_t>(addr));
+uint32_t Dma::read_memory(int ch, uint32_t addr, int size) const {
+    const void* p = memory(ch, addr, size);
     switch (size) {
     case 1: return *static_cast<const uint8_t*>(p);
     case 2: {
@@ -68,8 +81,8 @@ uint32_t Dma::read_memory(uint32_t addr, int size) {
     }
 }
 
-void Dma::write_memory(uint32_t addr, int size, uint32_t v) {
-    void* p = reinterpret_cast<void*>(static_cast<uintptr_t>(addr));
+void Dma::write_memory(int ch, uint32_t addr, int size, uint32_t v) const {
+    void* p = memory(ch, addr, size);
     switch (size) {
     case 1: *static_cast<uint8_t*>(p) = static_cast<uint8_t>(v); break;
     case 2: {
@@ -89,10 +102,10 @@ bool Dma::request(int ch) {
     const uint32_t maddr = c.cmar + ((c.ccr & kMinc) ? c.done * msize : 0);
     const Register* reg = peripheral(ch, paddr);
     if (c.ccr & kDir) {
-        const uint32_t v = read_memory(maddr, msize);
+        const uint32_t v = read_memory(ch, maddr, msize);
         if (reg && reg->second) reg->second(v);
     } else {
-        write_memory(maddr, msize, reg && reg->first ? reg->first() : 0);
+        write_memory(ch, maddr, msize, reg && reg->first ? reg->first() : 0);
     }
     moved(ch);
     return true;
@@ -113,7 +126,7 @@ int Dma::deliver(int ch, uint32_t reg, const uint16_t* values, int n) {
         // A run of stores up to the next flag (half or full) or the batch end.
         const uint32_t to_flag = c.done < half ? half - c.done : c.cndtr;
         const int run = static_cast<int>(std::min<uint32_t>({to_flag, c.cndtr, static_cast<uint32_t>(n - i)}));
-        const uint32_t at = c.cmar + c.done * step;
+        uint8_t* at = memory(ch, c.cmar + c.done * step, step ? run * step : msize);
         switch (msize) {
         case 1: store_run<uint8_t>(at, step, values + i, run); break;
         case 2: store_run<uint16_t>(at, step, values + i, run); break;

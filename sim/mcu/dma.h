@@ -41,6 +41,11 @@ class Dma {
         regs_[addr] = {std::move(r), std::move(w)};
         for (uint32_t& a : looked_up_) a = 0;
     }
+    // Where transfers find memory: by default the host's own address space,
+    // where the host run's firmware lives (below 4 GiB); an emulated core
+    // gives its RAM and flash. Null for an address outside them.
+    using MemoryMap = std::function<uint8_t*(uint32_t addr, uint32_t bytes)>;
+    void map_memory(MemoryMap m) { memory_ = std::move(m); }
     // Told when software enables a channel, so a peripheral may start asking.
     void on_enable(int ch, std::function<void()> fn) { enable_hooks_[ch - 1].add(std::move(fn)); }
 
@@ -51,8 +56,9 @@ class Dma {
     void moved(int ch);
     // Half and full transfer flags and interrupts, circular reload.
     void flag(int ch);
-    static uint32_t read_memory(uint32_t addr, int size);
-    static void write_memory(uint32_t addr, int size, uint32_t v);
+    uint8_t* memory(int ch, uint32_t addr, uint32_t bytes) const;
+    uint32_t read_memory(int ch, uint32_t addr, int size) const;
+    void write_memory(int ch, uint32_t addr, int size, uint32_t v) const;
     Mcu& mcu_;
     Channel ch_[kChannels];
     uint32_t isr_ = 0;
@@ -61,6 +67,7 @@ class Dma {
     uint32_t looked_up_[kChannels] = {};
     const Register* found_[kChannels] = {};
     Listeners<> enable_hooks_[kChannels];
+    MemoryMap memory_;
 };
 
 }  // namespace sim

@@ -221,3 +221,19 @@ void Iwdg::reload() {
 }
 
 }  // namespace sim
+
+namespace sim {
+
+void Mcu::charge_handler(int vec, Time ns) {
+    if (!charging_) {
+        charging_ = true;
+        nvic.on_enter([this](int v) {
+            for (const auto& [cvec, cost] : handler_costs_)
+                if (cvec == v) spend(cost);
+        });
+    }
+    std::erase_if(handler_costs_, [vec](const auto& c) { return c.first == vec; });
+    if (ns) handler_costs_.emplace_back(vec, ns);
+}
+
+}  // namespace sim

@@ -35,6 +35,7 @@ class SysTick {
     explicit SysTick(class Mcu& m) : mcu_(m) {}
     void set_ctrl(uint32_t v);
     uint32_t ctrl() const { return ctrl_; }
+    uint32_t load() const { return load_; }
     void set_load(uint32_t v);
     uint32_t value() const;
     void restart();
@@ -143,9 +144,14 @@ class Mcu {
     // run ends with `why`.
     [[noreturn]] void enter_hard_fault(std::string why);
     bool in_hard_fault() const { return nvic.current_level() < 0; }
+    // An emulated core enters the hard fault itself; this names its cause.
+    void record_fault(std::string why) { fault_ = std::move(why); }
     const std::string& fault_reason() const { return fault_; }
     // Runs the machine (as thread mode doing nothing but waiting) until `t`.
     void run_until(Time t);
+    // A test's knob: each entry of vector `vec`'s handler first takes `ns` of
+    // virtual time (0 takes the charge away), so a late handler can be tried.
+    void charge_handler(int vec, Time ns);
     // Paces virtual time against the wall clock in interactive runs.
     std::function<void(Time)> pacer;
 
@@ -169,6 +175,8 @@ class Mcu {
     // Pin edges raise the EXTI lines set up for them.
     void drive_pa9();
     bool tim1_ch2_ = false;
+    std::vector<std::pair<int, Time>> handler_costs_;
+    bool charging_ = false;  // the charge listener is in place
     bool hang_thread_ = false;
     int fault_idle_vector_ = 0;
     std::string fault_;

@@ -2,8 +2,8 @@
 
 namespace sim {
 
-bool Nvic::dispatch_one() {
-    if (primask_) return false;
+int Nvic::best_ready(bool ignore_primask) const {
+    if (primask_ && !ignore_primask) return -1;
     int best = -1;
     const int cur = current_level();
     for (int word = 0; word < static_cast<int>(sizeof ready_ / sizeof ready_[0]); ++word) {
@@ -13,23 +13,36 @@ bool Nvic::dispatch_one() {
             if (best < 0 || level(v) < level(best)) best = v;
         }
     }
-    if (best < 0) return false;
-    set_pending(best, false);
-    active_.push_back(level(best));
-    active_vec_.push_back(best);
-    ++dispatches_[best];
-    enters_(best);
-    if (table_ && table_[best]) table_[best]();
+    return best;
+}
+
+void Nvic::enter_at(int vec, int lvl) {
+    set_pending(vec, false);
+    active_.push_back(lvl);
+    active_vec_.push_back(vec);
+    ++dispatches_[vec];
+    enters_(vec);
+}
+
+void Nvic::leave() {
+    const int vec = active_vector();
     active_.pop_back();
     active_vec_.pop_back();
-    returns_(best);
+    returns_(vec);
+}
+
+bool Nvic::dispatch_one() {
+    if (core_takes_) return false;
+    const int best = best_ready();
+    if (best < 0) return false;
+    enter(best);
+    if (table_ && table_[best]) table_[best]();
+    leave();
     return true;
 }
 
 void Nvic::take_hard_fault() {
-    active_.push_back(-1);
-    active_vec_.push_back(kHardFault);
-    ++dispatches_[kHardFault];
+    enter_hard_fault();
     if (table_ && table_[kHardFault]) table_[kHardFault]();
     active_.pop_back();
     active_vec_.pop_back();

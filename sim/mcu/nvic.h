@@ -39,8 +39,18 @@ class Nvic {
     int active_vector() const { return active_vec_.empty() ? 0 : active_vec_.back(); }
     // How often a vector's handler has been entered (for tests and logs).
     uint64_t dispatches(int vec) const { return dispatches_[vec]; }
-    // Runs the best dispatchable vector, if any; true when one ran.
+    // Runs the best dispatchable vector, if any; true when one ran. With an
+    // emulated core the core takes the vectors itself, and this runs none.
     bool dispatch_one();
+    // For an emulated core, which takes exceptions between its instructions:
+    // the vector that would preempt now (-1: none), entering it (it stops
+    // pending and its level becomes the current one) and its return.
+    void hand_to_core() { core_takes_ = true; }
+    // WFI wakes for a vector that PRIMASK alone holds back.
+    int best_ready(bool ignore_primask = false) const;
+    void enter(int vec) { enter_at(vec, level(vec)); }
+    void enter_hard_fault() { enter_at(kHardFault, -1); }
+    void leave();
     // The hard fault: its handler runs at level -1, above every other, and
     // whatever was running is abandoned (on the host, by the fault trap).
     void take_hard_fault();
@@ -55,6 +65,7 @@ class Nvic {
 
   private:
     int level(int vec) const { return prio_[vec] >> 4; }
+    void enter_at(int vec, int lvl);
     void set_pending(int vec, bool on) {
         pending_[vec] = on;
         update_ready(vec);
@@ -74,6 +85,7 @@ class Nvic {
     static_assert(sizeof ready_ == 2 * sizeof(uint64_t), "any_ready() reads two words");
     uint8_t prio_[kVectors] = {};
     bool primask_ = false;
+    bool core_takes_ = false;
     uint64_t dispatches_[kVectors] = {};
     std::vector<int> active_;
     std::vector<int> active_vec_;

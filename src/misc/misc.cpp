@@ -88,23 +88,29 @@ u32 rand32_r(u32* seed, u8 update) {
 u32 rand32(void) { return rand32_r(nullptr, 0); }
 
 namespace {
-constexpr std::array<u32, 256> make_crc_table() {
-    std::array<u32, 256> t{};
-    for (u32 i = 0; i < 256; ++i) {
+// CRC-32 (IEEE, reflected) four bits a step: a 64-byte table where a byte-wide
+// one takes 1 KB of flash; the checksums it serves are rare and short.
+constexpr std::array<u32, 16> make_crc_table() {
+    std::array<u32, 16> t{};
+    for (u32 i = 0; i < 16; ++i) {
         u32 c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 4; ++k) c = (c & 1u) ? 0xedb88320u ^ (c >> 1) : c >> 1;
         t[i] = c;
     }
     return t;
 }
-constexpr std::array<u32, 256> kCrcTable = make_crc_table();
+constexpr std::array<u32, 16> kCrcTable = make_crc_table();
 constexpr u32 kTxidSeed = 0x4d3ab5d0;
 }  // namespace
 
 u32 Crc(const void* buffer, u32 size) {
     const u8* p = static_cast<const u8*>(buffer);
     u32 crc = 0xffffffffu;
-    for (u32 i = 0; i < size; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xff] ^ (crc >> 8);
+    for (u32 i = 0; i < size; ++i) {
+        crc ^= p[i];
+        crc = kCrcTable[crc & 0xf] ^ (crc >> 4);
+        crc = kCrcTable[crc & 0xf] ^ (crc >> 4);
+    }
     return ~crc;
 }
 

@@ -6,6 +6,7 @@
 #include "cm3/gpio.h"
 #include "cm3/nvic.h"
 #include "cm3/rcc.h"
+#include "cm3/spi.h"
 #include "cm3/timer.h"
 #include "cm3/usart.h"
 #include "misc/misc.h"
@@ -13,6 +14,7 @@
 #include "protocol/protocol.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/serial/uart.h"
+#include "target/tx/tazu/common/spi_proto.h"
 #include "telemetry.h"
 
 // Address constants, so the table is static data and needs no constructor.
@@ -24,6 +26,9 @@ __attribute__((used, section(".module_exports"))) extern const void* const modul
     FN(CLOCK_StartTimer), FN(CLOCK_StopTimer), FN(CLOCK_RunMixer), FN(CLOCK_getms), FN(_usleep),
     FN(PROTOCOL_SetBindState), FN(MCU_SerialNumber), FN(rand32_r), FN(memset), FN(memcpy), FN(memcmp),
     FN(UART_Initialize), FN(UART_SetDataRate), FN(UART_SetFormat), FN(UART_Stop), FN(TELEMETRY_SetUpdated),
+    // The radio bus
+    FN(spi_xfer), FN(PROTO_CS_LO), FN(PROTO_CS_HI), FN(SPI_ProtoGetPinConfig), FN(SPI_ConfigSwitch),
+    FN(PROTOCOL_SetSwitch),
     // Peripheral library: the pulse output and the serial frame sender
     FN(dma_channel_reset), FN(dma_set_peripheral_address), FN(dma_set_memory_address),
     FN(dma_set_number_of_data), FN(dma_set_read_from_memory), FN(dma_enable_memory_increment_mode),

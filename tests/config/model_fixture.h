@@ -9,7 +9,6 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "misc/misc.h"
-#include "support/placeholder_log.h"
 #include "protocol/probe.h"
 #include "support/board.h"
 #include "support/module_volume.h"
@@ -29,7 +28,6 @@ class ModelFile : public PoweredBoard {
         for (const char* dir : {"models", "template", "layout", "modelico", "media", "protocol"})
             ASSERT_EQ(volume_.mtool("mmd", std::string("::") + dir).status, 0);
         ASSERT_TRUE(volume_.put("layout/default.ini", kLayout));
-        placeholder_log = PlaceholderLog{};
         std::memset(probe_answers, 0, sizeof(uintptr_t) * (PROTOCMD_MAX_ID + 1));
         boot();
         Transmitter.module_poweramp = 0;

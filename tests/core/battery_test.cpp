@@ -5,7 +5,6 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
-#include "support/placeholder_log.h"
 #include "support/board.h"
 #include "support/buzzer.h"
 #include "support/screen.h"
@@ -38,7 +37,6 @@ class Battery : public PoweredBoard {
         BATTERY_Init();
         SOUND_Init();
         tones_.emplace();
-        placeholder_log = PlaceholderLog{};
         Transmitter.batt_alarm = 7000;
         Transmitter.batt_critical = 6200;
         Transmitter.batt_warning_interval = 30;

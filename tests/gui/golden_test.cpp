@@ -2,11 +2,8 @@
 // ends and the keyboard in each layout, compared with the checked-in dumps
 // in tests/gui/golden/. `tools/update-golden` writes them afresh; review
 // the change as a diff before committing it.
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "config/tx.h"
+#include "gui/golden.h"
 #include "gui/gui_fixture.h"
 #include "mixer.h"
 #include "mixer_standard.h"
@@ -33,18 +30,7 @@ class Golden : public GuiFixture {
         Transmitter.splash_delay = 0;
         PAGE_Init();
     }
-    static void check(const char* name) {
-        const std::string got = qvtest::screen_text();
-        const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name + ".txt";
-        if (std::getenv("QV_UPDATE_GOLDEN")) {
-            std::ofstream(path) << got;
-            return;
-        }
-        std::ifstream in(path);
-        std::stringstream want;
-        want << in.rdbuf();
-        EXPECT_EQ(got, want.str()) << name << ": run tools/update-golden and review the diff";
-    }
+    static void check(const char* name) { qvtest::check_golden(name); }
 };
 
 TEST_F(Golden, Menus) {

@@ -18,6 +18,7 @@ class Pages : public GuiFixture {
     void SetUp() override {
         GuiFixture::SetUp();
         clear_model(1);
+        strcpy(Model.name, "Trainer");  // the main page's first line
         Transmitter.splash_delay = 35;
         PAGE_Init();
     }
@@ -48,7 +49,7 @@ TEST_F(Pages, StartUpShowsTheWelcomePageUntilItsDelayRunsOut) {
     EXPECT_EQ(PAGE_GetID(), PAGEID_SPLASH);
     events_for(300);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
-    EXPECT_EQ(title(), padded("Main page"));
+    EXPECT_EQ(title(), padded("Trainer"));
 }
 
 TEST_F(Pages, AKeyLeavesTheWelcomePageAtOnce) {
@@ -81,7 +82,7 @@ TEST_F(Pages, MenusListTheirPagesForTheMixerModeAndExitReturnsThroughTheStack) {
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
     hold(Button::Exit, 600);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "held EXIT goes home from any depth";
-    EXPECT_EQ(title(), padded("Main page"));
+    EXPECT_EQ(title(), padded("Trainer"));
 }
 
 TEST_F(Pages, TheStandardModeListsItsOwnPagesInAScrollingMenu) {
@@ -202,7 +203,7 @@ TEST_F(Pages, TheSafetyDialogClosesByItselfOnceTheSourceIsSafe) {
     PROTOCOL_CheckDialogs();
     EXPECT_FALSE(PROTOCOL_WaitingForSafe());
     EXPECT_FALSE(qvtest::dialog_on_screen());
-    EXPECT_EQ(title(), padded("Main page"));
+    EXPECT_EQ(title(), padded("Trainer"));
 }
 
 TEST_F(Pages, TheBindingDialogCountsDownAndEnterStopsBinding) {
@@ -237,8 +238,8 @@ TEST_F(Pages, DialogTextsGoToTheTracePortAsTheyOpenAndChange) {
     tap(Button::Enter);
     PAGE_ShowWarning(nullptr, "Misisng protocol:\nprotocol/SBUS.mod");
     PAGE_ShowWarning(nullptr, "ignored while the first is open");
-    EXPECT_EQ(traced, (std::vector<std::string>{"Binding ...\nPress ENT to stop\n5 seconds left",
-                                                "Binding ...\nPress ENT to stop\n4 seconds left",
+    EXPECT_EQ(traced, (std::vector<std::string>{"Binding Trainer...\nPress ENT to stop\n5 seconds left",
+                                                "Binding Trainer...\nPress ENT to stop\n4 seconds left",
                                                 "Misisng protocol:\nprotocol/SBUS.mod"}));
 }
 

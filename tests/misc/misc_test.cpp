@@ -91,6 +91,9 @@ TEST(Crc, KnownValues) {
     EXPECT_EQ(Crc("abc", 3), 0x352441c2u);
     EXPECT_EQ(Crc("123456789", 9), 0xcbf43926u);
     EXPECT_EQ(Crc("", 0), 0u);
+    u8 every_byte[256];
+    for (int i = 0; i < 256; ++i) every_byte[i] = static_cast<u8>(i);
+    EXPECT_EQ(Crc(every_byte, sizeof every_byte), 0x29058c73u);
 }
 
 TEST(Random, StepRule) {

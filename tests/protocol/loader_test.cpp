@@ -195,7 +195,10 @@ TEST_F(Loader, StartUpForgetsAnImageLeftInRam) {
 }
 
 TEST_F(Loader, SuccessfulLoadSetsSwitchTelemetryAndChannelMap) {
-    fit_radio(CC2500);
+    Transmitter.module_enable[CC2500] = {0xFFFFFFFF, 0x0002};  // switch output 2
+    fit_switch();
+    std::vector<uint16_t> bus;
+    sim::mcu().spi2.observe([&bus](uint16_t mosi, uint16_t) { bus.push_back(mosi); });
     probe_answers[PROTOCMD_TELEMETRYSTATE] = PROTO_TELEM_ON;
     probe_answers[PROTOCMD_TELEMETRYTYPE] = TELEM_DSM;
     probe_answers[PROTOCMD_CHANNELMAP] = 3;
@@ -204,7 +207,7 @@ TEST_F(Loader, SuccessfulLoadSetsSwitchTelemetryAndChannelMap) {
     load_probe_as(PROTOCOL_RADIOLINK, module_image("probe.mod"));
     PROTOCOL_Load(1);
     EXPECT_EQ(loaded_word(), PROTOCOL_RADIOLINK);
-    EXPECT_EQ(placeholder_log.last_switch, CC2500);
+    EXPECT_EQ(bus, (std::vector<uint16_t>{0x0F, 0x0B})) << "the switch selects output 2 alone";
     EXPECT_EQ(TELEMETRY_Type(), TELEM_DSM);
     // The store was cleared as a whole, first field to last.
     EXPECT_EQ(Telemetry.gps.latitude, 0);

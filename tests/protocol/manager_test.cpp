@@ -239,7 +239,6 @@ TEST_F(Probe, ChipThatAnswersMinusOneIsReportedAndDisabled) {
     } rows[] = {{"disabled", 0, 0}, {"forced", FORCE_MODULES, 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        placeholder_log = PlaceholderLog{};
         proto_state = 0;
         fit_radio(CC2500);
         Transmitter.extra_hardware = r.extra_hardware;
@@ -279,8 +278,7 @@ TEST_F(Probe, UndecidedImageIsSkippedForTheNextOne) {
 }
 
 TEST_F(Probe, ModuleSwitchThatDoesNotAnswerIsNamedAlone) {
-    fit_radio(MULTIMOD);
-    placeholder_log.set_switch_result = 0;
+    fit_switch();  // nothing on the bus answers
     probe();
     EXPECT_TRUE(qvtest::dialog_shows("Missing Modules:\nMultiMod"));
 }

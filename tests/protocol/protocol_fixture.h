@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "cm3/gpio.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "inputs.h"
 #include "mixer.h"
-#include "support/placeholder_log.h"
 #include "protocol/probe.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
@@ -20,6 +20,7 @@
 #include "target/drivers/mcu/stm32/power.h"
 #include "target/drivers/serial/uart.h"
 #include "target/drivers/storage/spi_flash.h"
+#include "target/tx/tazu/common/spi_proto.h"
 #include "telemetry.h"
 
 namespace qvtest {
@@ -30,7 +31,6 @@ class ProtocolFixture : public PoweredBoard {
         QV_REQUIRE_TOOLS();
         ASSERT_TRUE(files.make_blank());
         PoweredBoard::SetUp();
-        placeholder_log = PlaceholderLog{};
         std::memset(probe_answers, 0, sizeof(uintptr_t) * (PROTOCMD_MAX_ID + 1));
         std::memset(probe_calls, 0, sizeof(u32) * (PROTOCMD_MAX_ID + 1));
         PWR_Init();
@@ -41,6 +41,11 @@ class ProtocolFixture : public PoweredBoard {
     }
     static u32 loaded_word() { return *reinterpret_cast<volatile u32*>(static_cast<uintptr_t>(MODULE_AREA)); }
     static void fit_radio(Radio r) { Transmitter.module_enable[r].port = 1; }
+    // The module switch's own select on a processor pin, and the bus started.
+    static void fit_switch() {
+        Transmitter.module_enable[MULTIMOD] = {GPIOA, GPIO8};
+        SPI_ProtoInit();
+    }
     // Puts the image under the name the loader looks for.
     void serve(u8 protocol, const std::vector<uint8_t>& image) { files.put(module_path(protocol), image); }
     qvtest::ModuleVolume files;

@@ -87,11 +87,12 @@ inline std::vector<long> last_channels(const std::string& log) {
     return values;
 }
 
-// A copy of the default volume at `image`, with each (path on the volume,
-// content) of `files` put onto it by mcopy.
+// A copy of the default volume (or of `source`) at `image`, with each (path
+// on the volume, content) of `files` put onto it by mcopy.
 inline bool default_image_with(const std::string& image,
-                               const std::vector<std::pair<std::string, std::string>>& files) {
-    if (std::system(("cp '" + std::string(QV_DEFAULT_IMAGE) + "' '" + image + "'").c_str()) != 0) return false;
+                               const std::vector<std::pair<std::string, std::string>>& files,
+                               const std::string& source = QV_DEFAULT_IMAGE) {
+    if (std::system(("cp '" + source + "' '" + image + "'").c_str()) != 0) return false;
     for (const auto& [name, content] : files) {
         const std::string tmp = image + ".put";
         write_file(tmp, content);

@@ -7,7 +7,6 @@
 
 #include "config/model.h"
 #include "config/tx.h"
-#include "support/placeholder_log.h"
 #include "support/board.h"
 #include "support/module_volume.h"
 #include "support/screen.h"
@@ -22,7 +21,6 @@ class ChannelPath : public PoweredBoard {
         QV_REQUIRE_TOOLS();
         ASSERT_TRUE(files.copy_default());
         PoweredBoard::SetUp();
-        placeholder_log = PlaceholderLog{};
     }
     // Serves `name`.mod from the test image `image`, in place of the emulator's.
     void use_image(const std::string& name, const char* image) {

@@ -2,6 +2,7 @@
 // PA1 in its --vcd trace, with the WAV's header sizes right after --until.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -60,7 +61,10 @@ void expect_startup_tune(const std::vector<Tone>& t) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(t[i].hz, want[i].hz, want[i].hz * 0.005);
-        EXPECT_NEAR(t[i].seconds, want[i].seconds, 0.003);
+        // A tone is measured from its first rising edge to its last, so it
+        // reads short by up to two of its periods, by the phase at which the
+        // free-running output meets the note change.
+        EXPECT_NEAR(t[i].seconds, want[i].seconds, std::max(0.003, 2.0 / want[i].hz));
     }
 }
 

@@ -4,7 +4,6 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "music.h"
-#include "support/placeholder_log.h"
 #include "protocol/protocol.h"
 #include "support/board.h"
 #include "support/buzzer.h"
@@ -25,7 +24,6 @@ class Startup : public qvtest::PoweredBoard {
         ASSERT_TRUE(volume_.put("protocol/PPM.mod", std::string(ppm.begin(), ppm.end())));
         volume_.fit();
         PoweredBoard::SetUp();
-        placeholder_log = PlaceholderLog{};
         tones_.emplace();
     }
     // The default tunes: c1 e1 g1 c2 at start-up, c2 g1 e1 c1 at shutdown.
@@ -34,6 +32,13 @@ class Startup : public qvtest::PoweredBoard {
     std::optional<qvtest::ToneLog> tones_;
     // Changes a setting while the firmware runs, as a settings page would.
     static void at(sim::Time t, void (*change)()) { mcu().sched.at(t, change); }
+    // Counts the level changes of the module-port pin PA9 from now on.
+    static const int& count_pa9_edges() {
+        static int edges;
+        edges = 0;
+        mcu().gpio[0].listen([](int pin, bool) { edges += pin == 9; });
+        return edges;
+    }
     qvtest::Volume volume_;
     // Boots, turns the power switch off at `off_at`, returns when the latch
     // is released (the time of the release).
@@ -51,11 +56,12 @@ class Startup : public qvtest::PoweredBoard {
 TEST_F(Startup, PowerOffSavesTheChangedModelAndCutsThePowerAfterTheDebounce) {
     board().set_stick(sim::Stick::LeftV, -100);  // throttle low: no safety dialog
     at(sim::ms(500), [] { Model.num_channels = 9; });
+    const int& pa9_edges = count_pa9_edges();
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_NE(volume_.type("models/model1.ini").find("\nnum_channels=9\n"), std::string::npos)
         << volume_.type("models/model1.ini");
     EXPECT_FALSE(CONFIG_IsModelChanged());
-    EXPECT_EQ(placeholder_log.last_switch, TX_MODULE_LAST) << "the radio probe ran";
+    EXPECT_GT(pa9_edges, 10) << "after the radio probe the model's protocol sends its pulses";
     EXPECT_FALSE(qvtest::dialog_on_screen()) << qvtest::screen_text();
     // The debounce, then the saves' flash programming.
     EXPECT_GT(released, sim::ms(1100));
@@ -97,10 +103,10 @@ namespace {
 TEST_F(Startup, AnUnformattedVolumeTurnsTheTransmitterIntoAUsbDisk) {
     sim::fit_flash(*sim::flash_chip_for(0xEF4017), std::make_shared<sim::FlashStore>(8u << 20));
     cm3_host_power_on();
-    placeholder_log = PlaceholderLog{};
+    const int& pa9_edges = count_pa9_edges();
     const sim::Time released = boot_and_power_off(sim::ms(1000));
     EXPECT_TRUE(board().usb_connected());
-    EXPECT_NE(placeholder_log.last_switch, TX_MODULE_LAST) << "no radio probe, no protocol start";
+    EXPECT_LT(pa9_edges, 3) << "no radio probe, no protocol start";
     EXPECT_GT(released, sim::ms(1000)) << "the power switch is still watched";
     EXPECT_EQ(sim::flash_store().logical(0, 512), std::vector<uint8_t>(512, 0))
         << "the volume is left alone: nothing is saved";

@@ -38,12 +38,15 @@ SECTIONS
   } > CODE
   /DISCARD/ : { *(.vectors) }
   /* The firmware's own data, loaded into CODE and copied at every reset of
-     the firmware (start-up.cpp), so each test starts from a true reset. */
+     the firmware (start-up.cpp), so each test starts from a true reset.
+     Link-time optimisation hands the firmware's objects (the only ones built
+     for it) back to the linker as *.ltrans.o files. */
   .firmware_data : {
     __firmware_data_start__ = .;
     *libfirmware_archive.a:*(.data .data.*)
     *libcm3.a:*(.data .data.*)
     *src/CMakeFiles/*(.data .data.*)
+    *.ltrans.o(.data .data.*)
     . = ALIGN(4);
     __firmware_data_end__ = .;
   } > RAM AT > CODE
@@ -55,6 +58,7 @@ SECTIONS
     *libfirmware_archive.a:*(.bss .bss.* COMMON)
     *libcm3.a:*(.bss .bss.* COMMON)
     *src/CMakeFiles/*(.bss .bss.* COMMON)
+    *.ltrans.o(.bss .bss.* COMMON)
     . = ALIGN(4);
     __firmware_bss_end__ = .;
     *(.bss .bss.*)

@@ -3,7 +3,6 @@
 // repairs, until the power switch is turned off.
 #include "protocol/protocol.h"
 #include "support/board.h"
-#include "support/placeholder_log.h"
 #include "support/usb_disk.h"
 #include "support/volume.h"
 
@@ -43,7 +42,6 @@ TEST_F(Rescue, EnterHeldAtPowerOnOffersTheHealthyVolume) {
     ASSERT_TRUE(volume_.copy_default());
     volume_.fit();
     cm3_host_power_on();
-    placeholder_log = PlaceholderLog{};
     board().press(sim::Button::Enter);
     sim::Bytes block0;
     boot_and_probe([&block0] {
@@ -58,7 +56,7 @@ TEST_F(Rescue, EnterHeldAtPowerOnOffersTheHealthyVolume) {
     EXPECT_EQ(board().usb_disk.block_count, 2048u);
     EXPECT_EQ(board().usb_disk.block_size, 4096u);
     EXPECT_EQ(block0, sim::flash_store().logical(0, 4096));
-    EXPECT_NE(placeholder_log.last_switch, TX_MODULE_LAST) << "no model, no protocol";
+    EXPECT_EQ(Model.protocol, PROTOCOL_NONE) << "no model, no protocol";
     EXPECT_GT(now(), sim::ms(3000)) << "the power switch ends it";
 }
 

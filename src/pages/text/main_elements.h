@@ -18,3 +18,13 @@ unsigned ELEM_TYPE(const struct elem& e);
 // x and y keep their low 9 bits, the type its low 4.
 void ELEM_SET(struct elem& e, unsigned x, unsigned y, unsigned type);
 inline bool ELEM_USED(const struct elem& e) { return ELEM_X(e) || ELEM_Y(e); }
+
+// Width and height in cells; 0 by 0 for an unknown type.
+void GetElementSize(unsigned type, u16* w, u16* h);
+// Clips an icon's size to the screen.
+void AdjustIconSize(u16* x, u16* y, u16* w, u16* h);
+// Position and size of an element; 0 for an empty one or an unknown type.
+int GetWidgetLoc(const struct elem* e, u16* x, u16* y, u16* w, u16* h);
+// The first occupied element at or after idx of type's kind (big boxes count
+// as small boxes, horizontal trims as vertical ones); -1 for none.
+int MAINPAGE_FindNextElem(unsigned type, int idx);

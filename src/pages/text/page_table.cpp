@@ -8,14 +8,14 @@ constexpr page title(const char* name) { return {PAGE_TitleInit, nullptr, nullpt
 }  // namespace
 
 const page pages[PAGEID_LAST] = {
-    {PAGE_MainInit, nullptr, nullptr, "Main page"},
+    {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, "Main page"},
     {PAGE_MenuInit, nullptr, nullptr, "Main menu"},
-    title("Video setup"),
+    {PAGE_VideoSetupInit, nullptr, nullptr, "Video setup"},
     {PAGE_ModelMenuInit, nullptr, nullptr, "Model menu"},
     {PAGE_TxMenuInit, nullptr, nullptr, "Transmitter menu"},
     {PAGE_USBInit, PAGE_USBEvent, PAGE_USBExit, "USB"},
     {PAGE_AboutInit, nullptr, nullptr, "About Quorvanel"},
-    title("Model setup"),
+    {PAGE_ModelInit, nullptr, nullptr, "Model setup"},
     title("Mixer"),
     {PAGE_ReverseInit, nullptr, nullptr, "Reverse"},
     {PAGE_DrExpInit, nullptr, nullptr, "D/R & Exp"},
@@ -32,7 +32,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_TelemconfigInit, nullptr, nullptr, "Telemetry config"},
     {PAGE_TrimInit, nullptr, nullptr, "Trims"},
     {PAGE_DatalogInit, PAGE_DatalogEvent, nullptr, "Datalog"},
-    title("Main page config"),
+    {PAGE_MainLayoutInit, nullptr, nullptr, "Main page config"},
     {PAGE_TxConfigureInit, nullptr, nullptr, "Transmitter config"},
     {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit, "Channel monitor"},
     title("Telemetry monitor"),
@@ -40,10 +40,15 @@ const page pages[PAGEID_LAST] = {
     title("XN297 Dump"),
     title("External OSD"),
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},
-    title(""), title(""), title(""), title(""), title(""), title(""),
+    title(""), title(""), title(""),
+    {PAGE_LoadSaveInit, nullptr, nullptr, ""},
+    title(""), title(""),
     {PAGE_CalibInit, nullptr, nullptr, ""},
     {PAGE_TrimEditInit, nullptr, nullptr, ""},
-    title(""), title(""), title(""), title(""),
+    title(""),
+    {PAGE_ModelProtoInit, nullptr, nullptr, ""},
+    {PAGE_ModelConfigInit, nullptr, nullptr, ""},
+    {PAGE_TrainConfigInit, nullptr, nullptr, ""},
 };
 
 const u8 menus[PAGEID_LAST] = {

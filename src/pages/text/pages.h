@@ -116,6 +116,17 @@ void PAGE_TimerInit(int page);
 void PAGE_TimerEvent(void);
 void PAGE_TrimInit(int page);
 void PAGE_TrimEditInit(int page);
+// The load page's modes.
+enum LoadSaveMode : u8 { LOAD_MODEL = 0, LOAD_COPY = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
+void PAGE_LoadSaveInit(int mode);
+void PAGE_ModelInit(int page);
+void PAGE_ModelProtoInit(int page);
+void PAGE_ModelConfigInit(int page);
+void PAGE_VideoSetupInit(int page);
+void PAGE_TrainConfigInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
+void PAGE_MainEvent(void);
+void PAGE_MainExit(void);
+void PAGE_MainLayoutInit(int page);

@@ -230,7 +230,8 @@ FRESULT set_geometry(FATFS* fs, u32 bsect, const u8* b) {
         n_rootdir % kEntriesPerSector || tsect <= meta)
         return FR_NO_FILESYSTEM;
     if (Mass_Block_Count && static_cast<u64>(bsect) + tsect > Mass_Block_Count) return FR_NO_FILESYSTEM;
-    const u32 mcl = static_cast<u32>((tsect - meta) / csize + 2);
+    // tsect > meta, so the data area fits 32 bits: no 64-bit division.
+    const u32 mcl = static_cast<u32>(tsect - meta) / csize + 2;
     if (mcl > 0xFFF6) return FR_NO_FILESYSTEM;
     const u8 type = mcl <= 0xFF6 ? FS_FAT12 : FS_FAT16;
     const u64 fat_bytes = type == FS_FAT12 ? (mcl * 3 + 1) / 2 : mcl * 2;

@@ -118,7 +118,9 @@ void init_err_handler(void) {
     fs.fs_type = 0;
 }
 
-extern "C" void fault_handler_c(u32* sp, int type) {
+// The entry stubs branch here from assembly, which link-time optimisation
+// does not see: keep the symbol global and whole.
+extern "C" __attribute__((used, externally_visible)) void fault_handler_c(u32* sp, int type) {
     cm_disable_interrupts();
     uart_ok = usart_enabled(USART1);
     begin_file();

@@ -1,4 +1,11 @@
-// The module switch on the radio bus. Until its driver lands no switch answers.
+// The module switch on the radio bus: points it at one radio's lines.
+#include "config/model.h"
+#include "config/tx.h"
 #include "target/tx/tazu/common/spi_proto.h"
 
-int PROTOCOL_SetSwitch(int) { return 0; }
+int PROTOCOL_SetSwitch(int module) {
+    const mcu_pin& sw = Transmitter.module_enable[MULTIMOD];
+    if (sw.port == 0 || sw.port == 0xFFFFFFFF) return 0;
+    const int csn = SPI_ProtoGetPinConfig(module, CSN_PIN);
+    return SPI_ConfigSwitch(0x0F, (csn ^ 0x0F) & 0xFF);
+}

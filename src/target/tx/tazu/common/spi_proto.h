@@ -1,8 +1,18 @@
-// The radio module bus (SPI2) and its chip selects.
+// The radio module bus (SPI2), its chip selects and the module switch.
 #pragma once
 #include "common.h"
 
+// Chip select and enable lines of a switched module, as switch output masks.
+enum PinConfigState { CSN_PIN = 0, ENABLED_PIN = 1, DISABLED_PIN = 2, RESET_PIN = 3 };
+
 void SPI_ProtoInit(void);
+void PROTO_CS_LO(int module);
+void PROTO_CS_HI(int module);
+// The switch output mask for `module`'s line `state`; 0 for a slot on a
+// processor pin.
+int SPI_ProtoGetPinConfig(int module, int state);
+// Sends the switch its two bytes; the second answer when it answered 0xA5.
+int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low);
 
 struct mcu_pin;
 // The module pin table before hardware.ini is read.

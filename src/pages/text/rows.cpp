@@ -1,0 +1,64 @@
+// The generic row builder and the value helpers the row pages share.
+#include "pages/text/rows.h"
+
+#include <string.h>
+
+#include "inputs.h"
+#include "misc/misc.h"
+#include "misc/printf.h"
+
+namespace {
+constexpr u16 kLabelWidth = 13;
+constexpr u16 kValueX = 14;
+constexpr u16 kValueWidth = 9;
+}  // namespace
+
+void ROW_Build(const RowDesc& desc, guiLabel_t* label, guiTextSelect_t* select, int y, void* data) {
+    u16 x = kValueX, w = kValueWidth;
+    if (desc.label || desc.label_cb)
+        GUI_CreateLabelBox(label, 0, static_cast<u16>(y), kLabelWidth, 1, &Display.font[LABEL_STYLE_LABEL],
+                           desc.label_cb, nullptr, desc.label_cb ? data : desc.label);
+    else
+        x = 1, w = kValueX + kValueWidth - 1;
+    GUI_CreateTextSourcePlate(select, x, static_cast<u16>(y), w, 1, &Display.font[LABEL_STYLE_TEXTSEL], desc.press,
+                              desc.value, desc.input, data);
+}
+
+s32 ROW_Step(s32 value, s32 min, s32 max, int dir, u8* changed) {
+    return GUI_TextSelectHelper(value, min, max, static_cast<s8>(dir), 1, 1, changed);
+}
+
+const char* ROW_Choice(u8* value, int dir, const char* const* texts, int count, u8* changed) {
+    *value = static_cast<u8>(ROW_Step(*value, 0, count - 1, dir, changed));
+    return texts[*value < count ? *value : 0];
+}
+
+const char* ROW_Number(s32 value) {
+    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", static_cast<int>(value));
+    return tempstring;
+}
+
+const char* ROW_Fit(const char* str, unsigned width) {
+    if (strlen(str) <= width) return str;
+    if (str != tempstring) strlcpy(tempstring, str, TEMPSTRING_SIZE);
+    strlcpy(tempstring + width - 2, "..", 3);
+    return tempstring;
+}
+
+const char* ROW_Source(u8* src, int dir) {
+    u8 changed;
+    *src = static_cast<u8>(INPUT_SelectSource(*src, dir, &changed));
+    return INPUT_SourceName(tempstring, *src);
+}
+
+void ROW_SourceInvert(guiObject_t* obj, u8* src) {
+    if (!(*src & 0x7f)) return;
+    *src ^= 0x80;
+    _GUI_Redraw(obj);
+}
+
+void ROW_SourcePick(guiObject_t* obj, u8* src, int new_source) {
+    u8 changed;
+    *src = static_cast<u8>(INPUT_SelectInput(*src, new_source, &changed));
+    if (changed) _GUI_Redraw(obj);
+}

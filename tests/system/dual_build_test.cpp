@@ -1,0 +1,260 @@
+// The same volume and script on both builds: the host build linked into
+// tazu-emu and the ARM image on the emulated Cortex-M3 (--arm). What leaves
+// the board must agree: channel values pass for pass, frame contents, pulse
+// widths, saved files, screens. Timings agree only within a tolerance, since
+// on the ARM run the CPU's own time counts (start-up is some 15 ms later).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/arm_build.h"
+#include "support/emu_run.h"
+#include "support/vcd_trace.h"
+
+namespace {
+
+using qvtest::default_image_with;
+using qvtest::EmuRun;
+using qvtest::kArmElf;
+using qvtest::kArmVolume;
+using qvtest::read_file;
+using qvtest::run_emu;
+using qvtest::TempDir;
+using qvtest::volume_file;
+using qvtest::write_file;
+constexpr long long kToleranceUs = 5000;     // start-up's CPU time
+constexpr long long kLongestFrameUs = 14000;  // SBUS and SUMD by default: a pass a frame
+// A trainer frame whose edges the part's CPU time puts a timer tick late
+// reads 1 us off; the next frame is exact.
+constexpr long long kTrainerFrameUs = 22500;
+
+enum Build { Host, Arm };
+const char* name(Build b) { return b == Host ? "host" : "arm"; }
+
+class DualBuild : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!qvtest::have_arm_build()) GTEST_SKIP() << qvtest::kNoArmBuild;
+        if (std::system("command -v mcopy >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
+    }
+    static std::string volume(Build b) { return b == Host ? std::string(QV_DEFAULT_IMAGE) : kArmVolume; }
+    // A run of `b` in `dir`, on tazu.img made from its build's default volume and `files`.
+    static EmuRun run(Build b, const TempDir& dir, const std::string& args,
+                      const std::vector<std::pair<std::string, std::string>>& files = {}) {
+        const std::string img = dir / (std::string(name(b)) + ".img");
+        EXPECT_TRUE(default_image_with(img, files, volume(b)));
+        return run_emu((b == Arm ? "--arm " + kArmElf + " " : std::string()) + "--headless --image " + img + " " + args);
+    }
+};
+
+// Stretches of equal values: each value, the time it first appeared, how often.
+struct Stretch {
+    std::string value;
+    long long first_us;
+    int count;
+};
+std::vector<Stretch> runs(const std::vector<std::pair<long long, std::string>>& seq) {
+    std::vector<Stretch> out;
+    for (const auto& [t, v] : seq) {
+        if (!out.empty() && out.back().value == v) ++out.back().count;
+        else out.push_back({v, t, 1});
+    }
+    return out;
+}
+
+// The lines of a log that start with a time in microseconds: (time, the
+// rest after `sep`). --channels-log: the 16 values of a mixer pass, ','; --uart-log:
+// the bytes of a DMA transfer, ' '.
+std::vector<std::pair<long long, std::string>> timed_lines(const std::string& log, char sep) {
+    std::vector<std::pair<long long, std::string>> seq;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t at = line.find(sep);
+        seq.emplace_back(std::stoll(line.substr(0, at)), line.substr(at + 1));
+    }
+    return seq;
+}
+
+// A value held for a few passes or frames only was caught mid-change (a
+// mixer pass while the ADC ring refills, a frame built during a stick step, a
+// trainer frame whose edge the part's own CPU time put a timer tick late);
+// where a change falls in the cycle depends on timing, so those are left out.
+// Every steady value of the scenarios lasts far longer.
+constexpr int kSteadyCount = 5;
+std::vector<Stretch> steady(const std::vector<Stretch>& r) {
+    std::vector<Stretch> out;
+    for (const Stretch& x : r)
+        if (x.count >= kSteadyCount) out.push_back(x);
+    return out;
+}
+
+// The same steady values in the same order, each first seen at about the
+// same time (the first at start-up, which the CPU's time delays).
+void expect_same(const std::vector<Stretch>& host, const std::vector<Stretch>& arm, long long tolerance_us) {
+    const std::vector<Stretch> h = steady(host), a = steady(arm);
+    ASSERT_EQ(h.size(), a.size());
+    for (size_t i = 0; i < h.size(); ++i) {
+        EXPECT_EQ(h[i].value, a[i].value) << "change " << i;
+        if (i > 0) EXPECT_NEAR(h[i].first_us, a[i].first_us, tolerance_us) << "change " << i;
+    }
+}
+
+// The slot widths (rising edge to rising edge, us) of the last whole PPM frame on PA9.
+std::vector<long long> last_ppm_frame(const std::string& vcd) {
+    std::vector<long long> rises;
+    const qvtest::VcdTrace trace(vcd);
+    for (const qvtest::VcdTrace::Change& c : trace.changes("PA9"))
+        if (c.level) rises.push_back(c.t);
+    std::vector<long long> slots, frame;
+    for (size_t i = 1; i < rises.size(); ++i) {
+        const long long us = (rises[i] - rises[i - 1]) / 1000;
+        if (us > 3000) {  // the rest that ends a frame
+            if (!slots.empty()) frame = slots;
+            slots.clear();
+        } else {
+            slots.push_back(us);
+        }
+    }
+    return frame;
+}
+
+const char kScript[] =
+    "0 stick LEFT_V -100\n"
+    "0.4 stick RIGHT_H 50\n"
+    "0.65 stick RIGHT_V -40\n"
+    "0.9 switch GEAR 1\n";
+
+std::string wired_model(const std::string& protocol) {
+    return "name=Dual\n[radio]\nprotocol=" + protocol +
+           "\nnum_channels=8\n"
+           "[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n"
+           "[channel2]\ntemplate=simple\n[mixer]\nsrc=ELE\ndest=Ch2\n"
+           "[channel5]\ntemplate=simple\n[mixer]\nsrc=GEAR\ndest=Ch5\n";
+}
+
+TEST_F(DualBuild, SameChannelsPassForPassAndSameWiredFrames) {
+    for (const char* protocol : {"CRSF", "SBUS", "SUMD"}) {
+        SCOPED_TRACE(protocol);
+        TempDir dir;
+        write_file(dir / "s.txt", kScript);
+        std::vector<Stretch> ch[2], fr[2];
+        std::string screen[2];
+        for (Build b : {Host, Arm}) {
+            const std::string tag = name(b);
+            const EmuRun r = run(b, dir,
+                                 "--until 1.2 --script " + dir / "s.txt" + " --channels-log " + dir / (tag + ".ch") +
+                                     " --uart-log " + dir / (tag + ".uart") + " --screen " + dir / (tag + ".scr"),
+                                 {{"models/model1.ini", wired_model(protocol)}});
+            ASSERT_EQ(r.status, 0) << tag << ": " << r.out;
+            ch[b] = runs(timed_lines(read_file(dir / (tag + ".ch")), ','));
+            fr[b] = runs(timed_lines(read_file(dir / (tag + ".uart")), ' '));
+            const std::string scr = read_file(dir / (tag + ".scr"));
+            screen[b] = scr.substr(scr.find('\n'));  // without the time line
+        }
+        expect_same(ch[Host], ch[Arm], kToleranceUs + kLongestFrameUs);
+        ASSERT_GT(fr[Arm].size(), 2u);
+        expect_same(fr[Host], fr[Arm], kToleranceUs + kLongestFrameUs);
+        EXPECT_EQ(fr[Host].back().value, fr[Arm].back().value);
+        EXPECT_EQ(screen[Host], screen[Arm]);
+    }
+}
+
+// The trainer's pulses on PA9: EXTI line 9 and TIM1's counter on the part.
+TEST_F(DualBuild, SameTrainerChannels) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0.5 ppm-in 1900,1100,1500\n1.0 ppm-in 1700,1300\n");
+    const std::string model =
+        "name=Trainer\n[radio]\nprotocol=PPM\nnum_channels=8\n[ppm-in]\nmode=extend\nnum_channels=8\n"
+        "[channel1]\ntemplate=simple\n[mixer]\nsrc=PPM1\ndest=Ch1\n"
+        "[channel2]\ntemplate=simple\n[mixer]\nsrc=PPM2\ndest=Ch2\n";
+    std::vector<Stretch> ch[2];
+    for (Build b : {Host, Arm}) {
+        const std::string log = dir / (std::string(name(b)) + ".ch");
+        const EmuRun r = run(b, dir, "--until 1.5 --script " + dir / "s.txt" + " --channels-log " + log,
+                             {{"models/model1.ini", model}});
+        ASSERT_EQ(r.status, 0) << name(b) << ": " << r.out;
+        ch[b] = runs(timed_lines(read_file(log), ','));
+    }
+    ASSERT_EQ(steady(ch[Arm]).size(), 3u);
+    expect_same(ch[Host], ch[Arm], kToleranceUs + kTrainerFrameUs);
+}
+
+TEST_F(DualBuild, SamePpmSlotWidths) {
+    TempDir dir;
+    write_file(dir / "s.txt", kScript);
+    std::vector<long long> slots[2];
+    for (Build b : {Host, Arm}) {
+        const std::string vcd = dir / (std::string(name(b)) + ".vcd");
+        const EmuRun r = run(b, dir, "--until 1.2 --script " + dir / "s.txt" + " --vcd " + vcd);
+        ASSERT_EQ(r.status, 0) << name(b) << ": " << r.out;
+        slots[b] = last_ppm_frame(read_file(vcd));
+    }
+    ASSERT_EQ(slots[Host].size(), 6u);  // the shipped plane model sends six channels
+    ASSERT_EQ(slots[Arm].size(), slots[Host].size());
+    for (size_t i = 0; i < slots[Host].size(); ++i) EXPECT_NEAR(slots[Arm][i], slots[Host][i], 1) << "slot " << i;
+}
+
+// The pages: the main page, then the main and model menus by the buttons.
+TEST_F(DualBuild, SameScreens) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0 stick LEFT_V -100\n1 screen\n1.5 tap ENTER\n2 screen\n2.3 tap DOWN\n2.6 screen\n"
+                              "2.9 tap UP\n3.1 tap ENTER\n3.6 screen\n");
+    std::string screens[2];
+    for (Build b : {Host, Arm}) {
+        const std::string out = dir / (std::string(name(b)) + ".scr");
+        const EmuRun r = run(b, dir, "--until 4 --script " + dir / "s.txt" + " --screen " + out);
+        ASSERT_EQ(r.status, 0) << name(b) << ": " << r.out;
+        std::istringstream in(read_file(out));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("@ ", 0) != 0) screens[b] += line + "\n";  // the last dump's time differs
+    }
+    EXPECT_NE(screens[Host].find("Model menu"), std::string::npos) << screens[Host];
+    EXPECT_EQ(screens[Arm], screens[Host]);
+}
+
+TEST_F(DualBuild, SameFilesSavedAtPowerOff) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0.5 tap TRIMLV+\n0.9 tap TRIMLV+\n1.3 tap TRIMRH-\n");
+    for (Build b : {Host, Arm}) {
+        const EmuRun r = run(b, dir, "--until 2 --script " + dir / "s.txt");
+        ASSERT_EQ(r.status, 0) << name(b) << ": " << r.out;
+    }
+    const std::string host_model = volume_file(dir / "host.img", "models/model1.ini");
+    EXPECT_NE(host_model, volume_file(QV_DEFAULT_IMAGE, "models/model1.ini")) << "the trims must be saved";
+    EXPECT_EQ(volume_file(dir / "arm.img", "models/model1.ini"), host_model);
+    EXPECT_EQ(volume_file(dir / "arm.img", "tx.ini"), volume_file(dir / "host.img", "tx.ini"));
+}
+
+// A module image carries the signature of the build it was linked against.
+TEST_F(DualBuild, EachBuildRefusesTheOtherBuildsModuleImage) {
+    TempDir dir;
+    write_file(dir / "s.txt", kScript);
+    for (Build b : {Host, Arm}) {
+        SCOPED_TRACE(name(b));
+        const std::string foreign = volume_file(volume(b == Host ? Arm : Host), "protocol/PPM.mod");
+        ASSERT_GT(foreign.size(), 16u);
+        const std::string vcd = dir / (std::string(name(b)) + ".vcd");
+        const EmuRun r = run(b, dir, "--until 1 --script " + dir / "s.txt" + " --vcd " + vcd,
+                             {{"protocol/PPM.mod", foreign}});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("tazu-emu: dialog at "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(": Protocol Mismatch: "), std::string::npos) << r.out;
+        EXPECT_TRUE(last_ppm_frame(read_file(vcd)).empty()) << "no pulses from a refused image";
+    }
+}
+
+TEST_F(DualBuild, EnterHeldAtPowerOnGivesTheUsbDiskOnBoth) {
+    TempDir dir;
+    write_file(dir / "s.txt", "0 press ENTER\n");
+    for (Build b : {Host, Arm}) {
+        const EmuRun r = run(b, dir, "--until 1 --script " + dir / "s.txt");
+        EXPECT_EQ(r.status, 0) << name(b) << ": " << r.out;
+        EXPECT_NE(r.out.find("tazu-emu: USB mass-storage mode at"), std::string::npos) << name(b) << ": " << r.out;
+    }
+}
+
+}  // namespace
