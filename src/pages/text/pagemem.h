@@ -198,12 +198,13 @@ struct datalog_obj {
     guiScrollable_t scrollable;
 };
 
+// The six alarms all fit the screen: one row each.
 struct telemcfg_obj {
     guiLabel_t msg;
-    guiLabel_t idx[PAGE_ROWS];
-    guiTextSelect_t name[PAGE_ROWS];
-    guiTextSelect_t gtlt[PAGE_ROWS];
-    guiTextSelect_t value[PAGE_ROWS];
+    guiLabel_t idx[NUM_TELEM_ALARMS];
+    guiTextSelect_t name[NUM_TELEM_ALARMS];
+    guiTextSelect_t gtlt[NUM_TELEM_ALARMS];
+    guiTextSelect_t value[NUM_TELEM_ALARMS];
     guiScrollable_t scrollable;
 };
 
@@ -244,6 +245,8 @@ struct _gui_objs {
     } u;
 };
 extern struct _gui_objs gui_objs;
+// The widget pool's budget on the part (its pointers are 4 bytes there).
+static_assert(sizeof(void*) != 4 || sizeof(_gui_objs) <= 2150, "widget pool over 2.1 KB");
 
 struct menu_page {
     unsigned menu_id;
@@ -342,3 +345,4 @@ struct pagemem {
     } u;
 };
 extern struct pagemem pagemem;
+static_assert(sizeof(void*) != 4 || sizeof(pagemem) <= 512, "page memory over 0.5 KB");
