@@ -130,5 +130,25 @@ int main() {
     DialogClose(objDIALOG, 1);
     refresh("refresh that closes it");
     main_page_scenarios();
+    // Every page of the transmitter and model menus, from a cleared model
+    // in standard mode with eight channels.
+    Model.num_channels = 8;
+    static const PageID kPages[] = {
+        PAGEID_TXCFG,      PAGEID_CHANMON,  PAGEID_RANGE,   PAGEID_USB,        PAGEID_ABOUT,      PAGEID_REVERSE,
+        PAGEID_DREXP,      PAGEID_SUBTRIM,  PAGEID_TRAVELADJ, PAGEID_THROCURVES, PAGEID_PITCURVES, PAGEID_THROHOLD,
+        PAGEID_GYROSENSE,  PAGEID_SWASH,    PAGEID_FAILSAFE, PAGEID_SWITCHASSIGN, PAGEID_TIMER,    PAGEID_TRIM,
+        PAGEID_DATALOG,
+    };
+    char name[48];
+    for (PageID id : kPages) {
+        PAGE_ChangeByID(id, 0);
+        snprintf(name, sizeof name, "full redraw: %s", PAGE_GetName(id));
+        refresh(name);
+    }
+    PAGE_ChangeByID(PAGEID_TXCFG, 0);
+    GUI_RefreshScreen();
+    GUI_ObjButton(GUI_GetSelected(), KEY_RIGHT, BUTTON_PRESS);
+    refresh("one value step (stick mode on the configuration page)");
+    PAGE_ChangeByID(PAGEID_MAIN, 0);
     return 0;
 }

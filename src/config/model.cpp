@@ -85,12 +85,14 @@ u8 CONFIG_ReadModel(u8 model_num) {
     if (state.auto_map) RemapChannelsForProtocol(EATRG0);
     TIMER_Init();
     MIXER_RegisterTrimButtons();
+    // Before the snapshot: rewriting the function lines of a standard model
+    // is no edit, and an unedited model is not written back.
+    STDMIXER_Preset();
     crc32 = model_crc();
     // After the snapshot: a model without a stored name is written back with one.
     if (!Model.name[0]) default_name(model_num);
     if (Model.ppmin_mode) PPMin_Start();
     else PPMin_Stop();
-    STDMIXER_Preset();
     return 1;
 }
 

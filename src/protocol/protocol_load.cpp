@@ -92,9 +92,12 @@ void PROTOCOL_Load(int no_dlg) {
     // that RAM kept over a reset, which this firmware never checked.
     if (Model.protocol == PROTOCOL_NONE || !PROTOCOL_HasModule(Model.protocol)) {
         loaded_protocol() = 0;
+        CurrentProtocolChannelMap = nullptr;
         return;
     }
     if (loaded_protocol() == Model.protocol) return;
+    // The previous protocol's stick order stays only with its image.
+    CurrentProtocolChannelMap = nullptr;
     if (Model.protocol >= PROTOCOL_COUNT) {
         loaded_protocol() = 0;
         return;

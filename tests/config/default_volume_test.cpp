@@ -11,18 +11,7 @@
 
 namespace {
 
-class DefaultVolume : public qvtest::PoweredBoard {
-  protected:
-    void SetUp() override {
-        QV_REQUIRE_TOOLS();
-        ASSERT_TRUE(volume_.copy_default());
-        volume_.fit();
-        PoweredBoard::SetUp();
-        SPIFlash_Init();
-        ASSERT_EQ(FS_Init(), 1);
-    }
-    qvtest::Volume volume_;
-};
+using DefaultVolume = qvtest::DefaultVolumeBoard;
 
 int accept_all(void*, const char*, const char*, const char*) { return 1; }
 
@@ -71,8 +60,10 @@ TEST_F(DefaultVolume, TheStandardHelicopterTemplateMakesAStandardModel) {
     ASSERT_EQ(CONFIG_ReadTemplate("heli_std.ini"), 1);
     EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
     EXPECT_EQ(Model.swash_type, SWASH_TYPE_120);
-    EXPECT_EQ(Model.templates[0], MIXERTEMPLATE_CYC1);
-    EXPECT_EQ(Model.templates[1], MIXERTEMPLATE_CYC2);
+    // No protocol names a stick order: elevator, aileron, throttle.
+    EXPECT_EQ(Model.templates[0], MIXERTEMPLATE_CYC2);
+    EXPECT_EQ(Model.templates[1], MIXERTEMPLATE_CYC1);
+    EXPECT_EQ(Model.templates[2], MIXERTEMPLATE_COMPLEX);
     EXPECT_EQ(Model.templates[5], MIXERTEMPLATE_CYC3);
     EXPECT_STREQ(Model.name, "Model3");
 }

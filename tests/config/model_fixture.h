@@ -73,4 +73,18 @@ class ModelFile : public PoweredBoard {
     Volume volume_;
 };
 
+// A powered board over a copy of the default volume, mounted.
+class DefaultVolumeBoard : public PoweredBoard {
+  protected:
+    void SetUp() override {
+        QV_REQUIRE_TOOLS();
+        ASSERT_TRUE(volume_.copy_default());
+        volume_.fit();
+        PoweredBoard::SetUp();
+        SPIFlash_Init();
+        ASSERT_EQ(FS_Init(), 1);
+    }
+    Volume volume_;
+};
+
 }  // namespace qvtest

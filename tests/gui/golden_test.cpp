@@ -6,6 +6,7 @@
 #include "gui/golden.h"
 #include "gui/gui_fixture.h"
 #include "mixer.h"
+#include "mixer_standard.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
@@ -105,6 +106,50 @@ TEST_F(Golden, KeyboardLayouts) {
     GUI_CreateKeyboard(&kb, KEYBOARD_NUM, text, 999999, [](guiObject_t*, void*) {}, &result);
     tap(Button::Down);
     check("keyboard_numeric");
+}
+
+// One screen per page of the transmitter and standard mixer menus, as each
+// opens on a cleared model (standard mode, eight channels, the range test
+// running on a radio with an amplifier).
+TEST_F(Golden, TransmitterAndStandardPages) {
+    mapped_std_channels = MappedSimpleChannels{};  // whatever other tests left
+    Model.mixer_mode = MIXER_STANDARD;
+    Model.num_channels = 8;
+    Model.swash_type = SWASH_TYPE_120;
+    Model.templates[0] = Model.templates[1] = MIXERTEMPLATE_SIMPLE;
+    Model.protocol = PROTOCOL_DSMX;
+    Model.tx_power = TXPOWER_100mW;
+    Transmitter.module_poweramp = 1u << CYRF6936;
+    Transmitter.batt_alarm = 6600;
+    struct Scene {
+        const char* name;
+        PageID id;
+        Button key;  // pressed once after opening, or Exit for none
+    } scenes[] = {
+        {"page_txconfig", PAGEID_TXCFG, Button::Exit},
+        {"page_chanmon", PAGEID_CHANMON, Button::Exit},
+        {"page_chanmon_sticks", PAGEID_CHANMON, Button::Right},
+        {"page_range_testing", PAGEID_RANGE, Button::Enter},
+        {"page_reverse", PAGEID_REVERSE, Button::Exit},
+        {"page_subtrim", PAGEID_SUBTRIM, Button::Exit},
+        {"page_failsafe", PAGEID_FAILSAFE, Button::Exit},
+        {"page_traveladj", PAGEID_TRAVELADJ, Button::Exit},
+        {"page_throhold", PAGEID_THROHOLD, Button::Exit},
+        {"page_swash", PAGEID_SWASH, Button::Exit},
+        {"page_switchassign", PAGEID_SWITCHASSIGN, Button::Exit},
+        {"page_timers", PAGEID_TIMER, Button::Exit},
+        {"page_pitcurves", PAGEID_PITCURVES, Button::Exit},
+        {"page_trims", PAGEID_TRIM, Button::Exit},
+    };
+    for (const Scene& s : scenes) {
+        SCOPED_TRACE(s.name);
+        pagemem.u.chantest_page.type = MONITOR_MIXEROUTPUT;
+        PAGE_PushByID(s.id, 0);
+        if (s.key != Button::Exit) tap(s.key);
+        GUI_RefreshScreen();
+        check(s.name);
+        PAGE_Pop();
+    }
 }
 
 }  // namespace

@@ -216,4 +216,18 @@ TEST_F(Loader, SuccessfulLoadSetsSwitchTelemetryAndChannelMap) {
     EXPECT_EQ(CurrentProtocolChannelMap, TAERG0);
 }
 
+TEST_F(Loader, LoadingWithoutAnImageForgetsThePreviousStickOrder) {
+    struct Row {
+        const char* name;
+        u8 protocol;
+    } rows[] = {{"None", PROTOCOL_NONE}, {"a radio that is not fitted", PROTOCOL_RADIOLINK}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        CurrentProtocolChannelMap = TAERG0;
+        Model.protocol = r.protocol;
+        PROTOCOL_Load(1);
+        EXPECT_EQ(CurrentProtocolChannelMap, nullptr);
+    }
+}
+
 }  // namespace

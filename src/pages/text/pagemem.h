@@ -4,7 +4,10 @@
 #pragma once
 #include "common.h"
 #include "config/model.h"
+#include "config/tx.h"
 #include "gui/gui.h"
+#include "inputs.h"
+#include "mixer_standard.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
 
@@ -60,6 +63,155 @@ struct mainconfig_obj {
     guiScrollable_t scrollable;
 };
 
+struct range_obj {
+    guiLabel_t label;
+};
+
+struct tx_obj {
+    guiLabel_t title[PAGE_ROWS];
+    guiLabel_t label[PAGE_ROWS];
+    union {
+        guiButton_t but;
+        guiTextSelect_t ts;
+    } value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct calibrate_obj {
+    guiLabel_t msg;
+    guiLabel_t msg1;  // the radio's state
+};
+
+constexpr int CHANTEST_ROWS = PAGE_ROWS;
+struct chantest_obj {
+    guiLabel_t chan[2 * CHANTEST_ROWS];
+    guiLabel_t value[2 * CHANTEST_ROWS];
+    guiLabel_t page;
+    guiScrollable_t scrollable;
+};
+
+struct stdchan_obj {
+    guiLabel_t name[PAGE_ROWS];
+    guiTextSelect_t value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct stdtravel_obj {
+    guiLabel_t dnlbl, uplbl;
+    guiLabel_t chan[PAGE_ROWS];
+    guiTextSelect_t dn[PAGE_ROWS];
+    guiTextSelect_t up[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct stdthold_obj {
+    guiLabel_t enlbl;
+    guiTextSelect_t en;
+    guiLabel_t valuelbl;
+    guiTextSelect_t value;
+};
+
+struct stdswash_obj {
+    guiTextSelect_t type;
+    guiLabel_t lbl[3];
+    guiTextSelect_t mix[3];
+};
+
+struct stdswitch_obj {
+    guiLabel_t name[PAGE_ROWS];
+    guiTextSelect_t value[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct stdgyro_obj {
+    guiLabel_t chanlbl;
+    guiTextSelect_t chan;
+    guiLabel_t gyrolbl[3];
+    guiTextSelect_t gyro[3];
+};
+
+struct stdcurve_obj {
+    guiLabel_t title;
+    guiRect_t rect;
+    guiTextSelect_t mode;
+    guiTextSelect_t hold;
+    guiLabel_t vallbl[9];
+    guiTextSelect_t val[9];
+};
+
+struct stddrexp_obj {
+    guiRect_t rect;
+    guiTextSelect_t type;
+    guiLabel_t label[5];
+    guiTextSelect_t value1[5];  // rate
+    guiTextSelect_t value2[5];  // expo
+    guiScrollable_t scrollable;
+};
+
+// The one message a standard page shows for a model that does not fit.
+struct stdmsg_obj {
+    guiLabel_t msg;
+};
+
+struct timer_obj {
+    guiLabel_t name;
+    guiTextSelect_t type;
+    guiLabel_t switchlbl;
+    guiTextSelect_t src;
+    guiLabel_t startlbl;
+    guiTextSelect_t start;
+    guiLabel_t resetlbl;
+    guiTextSelect_t resetsrc;
+    guiLabel_t resetpermlbl;
+    guiButton_t resetperm;
+    guiScrollable_t scrollable;
+};
+
+struct trim_obj {
+    guiLabel_t inputlbl, steplbl, trimposlbl;
+    guiButton_t src[PAGE_ROWS];
+    guiTextSelect_t item[PAGE_ROWS];
+    guiLabel_t name[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+struct trim2_obj {
+    guiLabel_t header;
+    guiButton_t save;
+    guiLabel_t label[5];
+    guiTextSelect_t value[5];
+    guiScrollable_t scrollable;
+};
+
+struct usb_obj {
+    guiLabel_t label;
+};
+
+struct datalog_obj {
+    guiLabel_t remaining;
+    guiLabel_t label[PAGE_ROWS];
+    union {
+        guiHeader header;
+        guiButton_t but;
+        guiTextSelect_t ts;
+    } col2[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
+// The six alarms all fit the screen: one row each.
+struct telemcfg_obj {
+    guiLabel_t msg;
+    guiLabel_t idx[NUM_TELEM_ALARMS];
+    guiTextSelect_t name[NUM_TELEM_ALARMS];
+    guiTextSelect_t gtlt[NUM_TELEM_ALARMS];
+    guiTextSelect_t value[NUM_TELEM_ALARMS];
+    guiScrollable_t scrollable;
+};
+
+struct about_obj {
+    guiLabel_t web, title, version;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -70,9 +222,31 @@ struct _gui_objs {
         mainpage_obj mainpage;
         mainconfig_obj mainconfig;
         rows_obj rows;
+        range_obj range;
+        tx_obj tx;
+        calibrate_obj calibrate;
+        chantest_obj chantest;
+        stdchan_obj stdchan;
+        stdtravel_obj stdtravel;
+        stdthold_obj stdthold;
+        stdswash_obj stdswash;
+        stdswitch_obj stdswitch;
+        stdmsg_obj stdmsg;
+        stdgyro_obj stdgyro;
+        stdcurve_obj stdcurve;
+        stddrexp_obj stddrexp;
+        about_obj about;
+        timer_obj timer;
+        trim_obj trim;
+        trim2_obj trim2;
+        usb_obj usb;
+        datalog_obj datalog;
+        telemcfg_obj telemcfg;
     } u;
 };
 extern struct _gui_objs gui_objs;
+// The widget pool's budget on the part (its pointers are 4 bytes there).
+static_assert(sizeof(void*) != 4 || sizeof(_gui_objs) <= 2150, "widget pool over 2.1 KB");
 
 struct menu_page {
     unsigned menu_id;
@@ -105,6 +279,53 @@ struct layout_page {
     u8 number[NUM_ELEMS];   // its number within its kind
 };
 
+struct range_page {
+    int testing;
+    TxPower old_power;
+};
+
+struct tx_configure_page {
+    StickCalibration calibration[INP_HAS_CALIBRATION];  // restored on cancel
+};
+
+enum monitor_type : u8 { MONITOR_MIXEROUTPUT, MONITOR_RAWINPUT, MONITOR_BUTTONTEST };
+// Every input and every trainer channel can be listed at once.
+constexpr int CHANTEST_MAX_ITEMS = NUM_INPUTS + MAX_PPM_IN_CHANNELS;
+struct chantest_page {
+    monitor_type type;
+    u8 num_bars;
+    s16 pctvalue[CHANTEST_MAX_ITEMS];  // last shown, percent
+};
+
+struct gyrosense_page {
+    GyroOutputChannel gyro_output;
+    u8 output[3];              // gain in percent per switch position
+    struct Mixer* mixer_ptr[3];  // the gyro lines in the model
+};
+
+struct timer_page {
+    char timer[9];  // the start value as text
+};
+
+struct trim_page {
+    u8 index;          // the trim being edited
+    struct Trim trim;  // its copy until Save
+};
+
+// The curve and dual-rate pages: the function's lines and the one shown.
+struct mixer_page {
+    struct Mixer* mixer_ptr[4];
+    struct Mixer* cur_mixer;
+};
+
+struct usb_page {
+    buttonAction action;  // ENTER, ahead of the toolkit
+};
+
+struct switchassign_page {
+    u8 switch_idx[6];  // the switch being chosen per function
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
@@ -112,6 +333,16 @@ struct pagemem {
         struct model_page model_page;
         struct main_page main_page;
         struct layout_page layout_page;
+        struct range_page range_page;
+        struct tx_configure_page tx_configure_page;
+        struct chantest_page chantest_page;
+        struct switchassign_page switchassign_page;
+        struct gyrosense_page gyrosense_page;
+        struct timer_page timer_page;
+        struct trim_page trim_page;
+        struct mixer_page mixer_page;
+        struct usb_page usb_page;
     } u;
 };
 extern struct pagemem pagemem;
+static_assert(sizeof(void*) != 4 || sizeof(pagemem) <= 512, "page memory over 0.5 KB");

@@ -77,6 +77,45 @@ void PAGE_TxMenuInit(int page);
 void PAGE_SplashInit(int page);
 void PAGE_SplashEvent(void);
 void PAGE_SplashExit(void);
+// The range test.
+void PAGE_RangeInit(int page);
+void PAGE_RangeExit(void);
+void RANGE_test(int start);
+// The transmitter configuration and the stick calibration it opens; the
+// calibration page returns from its init only when the session ends.
+void PAGE_TxConfigureInit(int page);
+void PAGE_OpenCalibration(void);
+void PAGE_CalibInit(int page);
+// The channel monitor.
+void PAGE_ChantestInit(int page);
+void PAGE_ChantestEvent(void);
+void PAGE_ChantestExit(void);
+// The standard mixer pages.
+void PAGE_ReverseInit(int page);
+void PAGE_SubtrimInit(int page);
+void PAGE_FailSafeInit(int page);
+void PAGE_TravelAdjInit(int page);
+void PAGE_ThroHoldInit(int page);
+void PAGE_SwashInit(int page);
+void PAGE_SwitchAssignInit(int page);
+void PAGE_GyroSenseInit(int page);
+void PAGE_ThroCurvesInit(int page);
+void PAGE_PitCurvesInit(int page);
+void PAGE_DrExpInit(int page);
+void PAGE_AboutInit(int page);
+void PAGE_TelemconfigInit(int page);
+// One step (dir +-1 short, +-2 long) of an alarm limit within [min, max],
+// snapped to the short step in the direction of travel.
+s32 PAGE_TelemLimitStep(s32 value, int dir, s32 min, s32 max);
+void PAGE_DatalogInit(int page);
+void PAGE_DatalogEvent(void);
+void PAGE_USBInit(int page);
+void PAGE_USBEvent(void);
+void PAGE_USBExit(void);
+void PAGE_TimerInit(int page);
+void PAGE_TimerEvent(void);
+void PAGE_TrimInit(int page);
+void PAGE_TrimEditInit(int page);
 // The load page's modes.
 enum LoadSaveMode : u8 { LOAD_MODEL = 0, LOAD_COPY = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
 void PAGE_LoadSaveInit(int mode);
