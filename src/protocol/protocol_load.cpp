@@ -94,7 +94,12 @@ void PROTOCOL_Load(int no_dlg) {
         loaded_protocol() = 0;
         return;
     }
-    if (loaded_protocol() == Model.protocol) return;
+    // The image in RAM is reused, but the module probe has pointed the switch
+    // away from its radio since it was loaded.
+    if (loaded_protocol() == Model.protocol) {
+        PROTOCOL_SetSwitch(PROTOCOL_GetRadio(Model.protocol));
+        return;
+    }
     if (Model.protocol >= PROTOCOL_COUNT) {
         loaded_protocol() = 0;
         return;
