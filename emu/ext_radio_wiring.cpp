@@ -57,7 +57,8 @@ std::optional<std::pair<int, int>> mcu_pin(const std::string& v) {
 
 // Switch lines "S..." (hexadecimal): bits 0..3 the select, 8..11 the chip enable.
 std::optional<unsigned> switch_lines(const std::string& v) {
-    if (v.size() < 2 || (v[0] != 'S' && v[0] != 's') || v.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+    if (v.size() < 2 || v.size() > 9 || (v[0] != 'S' && v[0] != 's') ||
+        v.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
         return std::nullopt;
     return static_cast<unsigned>(std::stoul(v.substr(1), nullptr, 16));
 }
