@@ -40,6 +40,7 @@ std::optional<std::string> ArmRun::load(const std::string& elf, std::unique_ptr<
     const auto channels = run->image_.symbol("Channels");
     if (!channels) return "--arm: '" + elf + "' has no symbol Channels (not a firmware image)";
     run->channels_addr_ = *channels;
+    run->telemetry_addr_ = run->image_.symbol("Telemetry").value_or(0);
     const size_t slash = elf.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : elf.substr(0, slash);
     run->volume_folder_ = dir + "/../fs";
@@ -62,6 +63,12 @@ void ArmRun::channels(int32_t out[16]) {
     const uint8_t* p = core_ ? core_->memory(channels_addr_, 16 * 4) : nullptr;
     if (p) std::memcpy(out, p, 16 * 4);
     else std::memset(out, 0, 16 * 4);
+}
+
+void ArmRun::telemetry(uint8_t* out, size_t bytes) {
+    const uint8_t* p = core_ && telemetry_addr_ ? core_->memory(telemetry_addr_, bytes) : nullptr;
+    if (p) std::memcpy(out, p, bytes);
+    else std::memset(out, 0, bytes);
 }
 
 void ArmRun::report(FILE* f) const {

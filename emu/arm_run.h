@@ -23,6 +23,8 @@ class ArmRun {
     [[noreturn]] void run() { core_->run(); }
     // The firmware's output channels, read from its RAM by their symbol.
     void channels(int32_t out[16]);
+    // The telemetry store's bytes, read from its RAM by its symbol.
+    void telemetry(uint8_t* out, size_t bytes);
     // Where the ARM build the image comes from keeps its default volumes
     // (their module images linked against this image): fs/ beside its folder.
     const std::string& volume_folder() const { return volume_folder_; }
@@ -34,6 +36,7 @@ class ArmRun {
     sim::arm::ElfImage image_;
     std::string volume_folder_;
     uint32_t channels_addr_ = 0;
+    uint32_t telemetry_addr_ = 0;
     std::unique_ptr<sim::arm::CortexM3> core_;
     std::unique_ptr<sim::arm::Peripherals> regs_;
 };

@@ -32,6 +32,8 @@ constexpr OptionDoc kOptions[] = {
     {"--receiver-state", OptionDoc::Value, "FILE",
      "the receiver's bound state, read at the start and written when it binds and when the run ends"},
     {"--rx-log", OptionDoc::Output, "FILE", "a line per receiver event: TIME_US PROTOCOL bind|bound|data|lost ..."},
+    {"--telemetry-log", OptionDoc::Output, "FILE",
+     "a line per protocol interrupt that wrote the telemetry store: TIME_US id=value ... (see OUTPUTS)"},
     {"--channels-log", OptionDoc::Output, "FILE", "a line per mixer pass: time in us and the 16 channel values"},
     {"--audio", OptionDoc::Output, "FILE", "WAV recording of the buzzer pin PA1 (48 kHz, 16-bit mono)"},
     {"--usb-log", OptionDoc::Output, "FILE",

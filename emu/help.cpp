@@ -82,6 +82,9 @@ std::string usage() {
          "    PB12 PA4 PA13 radio selects) each byte's clock and data edges; PA1 buzzer.\n"
          "    sigrok-cli -I vcd -P uart:tx=PA9:baudrate=100000:parity=even:stop_bits=2.0\n"
          "    decodes SBUS, -P spi:clk=PA5:mosi=PA7:miso=PA6:cs=PB2,spiflash the flash.\n"
+         "  --telemetry-log: 'TIME_US id=value ...' after each protocol interrupt that\n"
+         "    wrote the store: a value when its update mark appears or when it changes\n"
+         "    under a standing mark (the main loop clears the marks every 5 s).\n"
          "  --usb-log: 'TIME_US TEXT', TEXT one of: connect, bus reset, enumerated\n"
          "    VID:PID \"...\" ..., CBW tag=N in|out length=N cdb=HEX, data in|out N bytes,\n"
          "    CSW tag=N status=N, the stalls, reset recovery.\n"
@@ -89,6 +92,12 @@ std::string usage() {
          "    socket,id=ur,path=SOCKET -device usb-redir,chardev=ur,bus=hc.0\n"
          "  A 'log TEXT' action writes '# TIME_US log TEXT' into every line log and\n"
          "    '$comment log TEXT $end' into the VCD.\n"
+         "\nRADIO WIRING\n"
+         "  The CC2500 is selected by PA4 and the NRF24L01 by PA13, as the default\n"
+         "  hardware.ini has them. A volume whose hardware.ini names a module-switch\n"
+         "  select (enable-multimod=A8) and wires a chip to a switch output\n"
+         "  (enable-cc2500=S3, enable-nrf24l01=S102: select 2, chip enable 1) gets\n"
+         "  the switch fitted and the chip behind it.\n"
          "\nKEYS (terminal UI)\n" +
          tui::keymap_help() +
          "  A button key's stroke is a tap (50 ms down); taps take turns 200 ms apart so\n"

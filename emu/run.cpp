@@ -12,6 +12,7 @@
 #include "arm_run.h"
 #include "catalogue.h"
 #include "mixer.h"
+#include "telemetry.h"
 #include "sim/board/board.h"
 
 namespace emu {
@@ -130,6 +131,32 @@ static_assert(Run::kChannels == NUM_OUT_CHANNELS);
 void Run::read_channels(int32_t out[kChannels]) const {
     if (arm) arm->channels(out);
     else std::copy(std::begin(Channels), std::end(Channels), out);
+}
+
+Run::TelemetryView Run::read_telemetry() const {
+    uint8_t raw[sizeof(Telemetry)];
+    if (arm) arm->telemetry(raw, sizeof raw);
+    else std::memcpy(raw, &Telemetry, sizeof raw);
+    const auto field = [&raw](size_t offset, size_t bytes) {
+        uint32_t v = 0;
+        std::memcpy(&v, raw + offset, bytes);  // both builds are little-endian
+        return v;
+    };
+    TelemetryView t{};
+    static_assert(kTelemetryIds == TELEM_VALUES + 7);
+    for (int id = 1; id < TELEM_VALUES; ++id) t.value[id] = static_cast<int32_t>(field(offsetof(struct Telemetry, value) + 4 * id, 4));
+    const size_t gps = offsetof(struct Telemetry, gps);
+    const struct {
+        size_t offset, bytes;
+    } gps_fields[7] = {{offsetof(struct gps, latitude), 4}, {offsetof(struct gps, longitude), 4},
+                       {offsetof(struct gps, altitude), 4}, {offsetof(struct gps, velocity), 4},
+                       {offsetof(struct gps, time), 4},     {offsetof(struct gps, satcount), 1},
+                       {offsetof(struct gps, heading), 2}};
+    for (int i = 0; i < 7; ++i)
+        t.value[TELEM_VALUES + i] = static_cast<int32_t>(field(gps + gps_fields[i].offset, gps_fields[i].bytes));
+    t.updated[0] = field(offsetof(struct Telemetry, updated), 4);
+    t.updated[1] = field(offsetof(struct Telemetry, updated) + 4, 4);
+    return t;
 }
 
 std::string seconds_text(sim::Time t) {

@@ -76,6 +76,14 @@ class Run {
     // (+-10000 = +-100 %), from whichever build runs.
     static constexpr int kChannels = 16;
     void read_channels(int32_t out[kChannels]) const;
+    // The telemetry store as the protocol last wrote it: the value of each
+    // id (1..36, and the GPS fields as ids 37..43) and the update marks.
+    static constexpr int kTelemetryIds = 44;
+    struct TelemetryView {
+        int32_t value[kTelemetryIds];
+        uint32_t updated[2];
+    };
+    TelemetryView read_telemetry() const;
 
   private:
     const Options& opt_;

@@ -82,6 +82,14 @@ ModuleSwitch& Board::fit_module_switch(int port, int pin) {
     return *module_switch_;
 }
 
+void Board::hang_on_switch(SpiDevice& chip, int csn, int ce) {
+    mcu_.spi2.attach(chip, module_switch_->line(csn));
+    if (&chip != &nrf24l01 || ce < 0) return;
+    DrivenLine& line = module_switch_->line(ce);
+    nrf24l01.set_ce(line.level());
+    line.listen([this](bool level) { nrf24l01.set_ce(level); });
+}
+
 int Board::backlight_level() const {
     const GpioPort& pb = mcu_.gpio[1];
     switch (pb.kind(kBacklightPin)) {

@@ -62,6 +62,11 @@ class Board {
     // `port` (0 for A); it listens to the bus clock line PB13.
     ModuleSwitch& fit_module_switch(int port, int pin);
     ModuleSwitch* module_switch() { return module_switch_.get(); }
+    // Hangs a radio chip behind the fitted switch: its select is switch
+    // output `csn`, and for the NRF24L01 its chip enable output `ce` (-1: tied
+    // high). The chip's own processor pin, left to its pull-up by firmware
+    // that selects it through the switch, no longer selects it.
+    void hang_on_switch(SpiDevice& chip, int csn, int ce = -1);
 
     // The user's controls.
     void set_stick(Stick s, int percent) { analog_.set_stick(s, percent); }

@@ -95,7 +95,12 @@ void PROTOCOL_Load(int no_dlg) {
         CurrentProtocolChannelMap = nullptr;
         return;
     }
-    if (loaded_protocol() == Model.protocol) return;
+    // The image in RAM is reused, but the module probe has pointed the switch
+    // away from its radio since it was loaded.
+    if (loaded_protocol() == Model.protocol) {
+        PROTOCOL_SetSwitch(PROTOCOL_GetRadio(Model.protocol));
+        return;
+    }
     // The previous protocol's stick order stays only with its image.
     CurrentProtocolChannelMap = nullptr;
     if (Model.protocol >= PROTOCOL_COUNT) {

@@ -2,6 +2,7 @@
 // bound state in a file, and the script actions that drive it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -105,17 +106,68 @@ TEST(EmulatorPropel, ReceiverBindsAndHearsTheData) {
     EXPECT_EQ(radio.find("\n#"), std::string::npos) << "no chip warnings";
 }
 
+// The receiver's values reach the telemetry store (RSSI id 1, the voltages
+// ids 2 and 3), and the telemetry log shows each write: when first marked
+// (again after the main loop's sweep clears the marks) and when it changes.
 TEST(EmulatorRadiolink, ReceiverAnswersWithTheScriptedTelemetry) {
     TempDir dir;
     ASSERT_TRUE(default_image_with(dir / "tazu.img", {{"models/model1.ini", "name=Radiolink\n[radio]\nprotocol=Radiolink\n"}}));
-    write_file(dir / "s.txt", "0.5 receiver telemetry rssi=90 volt1=60 volt2=120\n");
+    write_file(dir / "s.txt", "0.5 receiver telemetry rssi=90 volt1=60 volt2=120\n3 receiver telemetry rssi=40 volt1=61 volt2=120\n");
     const EmuRun r = run_emu("--headless --image " + dir / "tazu.img" + " --until 6 --receiver radiolink --script " +
-                             dir / "s.txt" + " --rx-log " + dir / "rx.log");
+                             dir / "s.txt" + " --rx-log " + dir / "rx.log" + " --telemetry-log " + dir / "telem.log");
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string rx = read_file(dir / "rx.log");
     EXPECT_TRUE(std::regex_search(rx, std::regex("(^|\n)[0-9]+ radiolink bound id=[0-9a-f]{8}\n"))) << rx.substr(0, 500);
     EXPECT_TRUE(std::regex_search(rx, std::regex("\n[0-9]+ radiolink data hop=[0-9]+ c=(1023,){15}1023\n")));
     EXPECT_NE(rx.find(" radiolink reply rssi=90 volt1=60 volt2=120\n"), std::string::npos);
+
+    const std::string telem = read_file(dir / "telem.log");
+    std::smatch first, changed;
+    ASSERT_TRUE(std::regex_search(telem, first, std::regex("(^|\n)([0-9]+) 1=90 2=120 3=120( [0-9]+=-?[0-9]+)*\n")))
+        << telem;
+    ASSERT_TRUE(std::regex_search(telem, changed, std::regex("\n([0-9]+) 1=40 2=122\n"))) << telem;
+    EXPECT_LT(std::stoll(first[2]), 3000000);
+    EXPECT_GT(std::stoll(changed[1]), 3000000);
+    // Each reply rewrites RSSI; while its mark stands an unchanged value is no new line.
+    EXPECT_EQ(telem.find(" 1=90 ", first.position() + first.length()), std::string::npos) << telem;
+}
+
+// A volume whose hardware.ini wires a chip to the module switch gets the
+// switch fitted and the chip behind it: the start-up probe finds the chip
+// and its protocol runs. Without the switch's own select the line is
+// unreachable and the probe reports the chip missing.
+TEST(EmulatorModuleSwitch, StartUpProbeFindsTheChipsWiredBehindIt) {
+    struct Row {
+        const char* name;
+        const char* protocol;
+        const char* wiring;
+        const char* chip;  // its packets on air; null when the probe must miss it
+        const char* dialog;
+    } rows[] = {
+        {"CC2500 on switch output 3", "Redpine", "enable-multimod=A8\nenable-cc2500=S3\n", " CC2500 ch=", nullptr},
+        {"NRF24L01 on output 2, its chip enable on output 1", "Propel", "enable-multimod=a8\nenable_nrf24l01=S102\n",
+         " NRF24L01 ch=", nullptr},
+        {"switch-wired CC2500 without the switch", "Redpine", "enable-cc2500=S3\n", nullptr, "Missing Modules:  CC2500"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string model = std::string("name=M\n[radio]\nprotocol=") + row.protocol + "\n";
+        ASSERT_TRUE(default_image_with(dir / "tazu.img", {{"models/model1.ini", model},
+                                                          {"hardware.ini", std::string("[modules]\n") + row.wiring}}));
+        const EmuRun r = run_emu("--headless --image " + dir / "tazu.img" + " --until 0.6 --radio-log " + dir / "radio.log");
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string radio = read_file(dir / "radio.log");
+        EXPECT_EQ(radio.find("#"), std::string::npos) << "no chip warnings:\n" << radio.substr(0, 1000);
+        if (row.chip) {
+            EXPECT_EQ(r.out.find("Missing Modules"), std::string::npos) << r.out;
+            EXPECT_GT(std::count(radio.begin(), radio.end(), '\n'), 50) << radio.substr(0, 300);
+            EXPECT_NE(radio.find(row.chip), std::string::npos) << radio.substr(0, 300);
+        } else {
+            EXPECT_NE(r.out.find(row.dialog), std::string::npos) << r.out;
+            EXPECT_EQ(radio, "");
+        }
+    }
 }
 
 TEST_F(EmulatorRadio, BadReceiverInputsAreRefused) {
