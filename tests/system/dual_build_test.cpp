@@ -235,8 +235,8 @@ TEST_F(DualBuild, SameFilesSavedAtPowerOff) {
 }
 
 // Both builds, driven by taps from model 1's PPM to CRSF at `change_ns`:
-// the same pulses before, none after; CRSF's line settings and the same
-// frames after, none before; the same channels, screens and tx.ini.
+// the same pulses before; CRSF's line settings and the same frames after,
+// none before; the same channels, screens and tx.ini.
 void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& script, double until, long long change_ns) {
     write_file(dir / "s.txt", script);
     std::vector<Stretch> ch[2], fr[2];
@@ -245,10 +245,9 @@ void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& scri
     for (Build b : {Host, Arm}) {
         const std::string tag = name(b);
         const EmuRun r = run(b, dir,
-                                        "--until " + std::to_string(until) + " --script " + dir / "s.txt" +
-                                            " --channels-log " + dir / (tag + ".ch") + " --uart-log " +
-                                            dir / (tag + ".uart") + " --vcd " + dir / (tag + ".vcd") + " --screen " +
-                                            dir / (tag + ".scr"));
+                             "--until " + std::to_string(until) + " --script " + dir / "s.txt" + " --channels-log " +
+                                 dir / (tag + ".ch") + " --uart-log " + dir / (tag + ".uart") + " --vcd " +
+                                 dir / (tag + ".vcd") + " --screen " + dir / (tag + ".scr"));
         ASSERT_EQ(r.status, 0) << tag << ": " << r.out;
         EXPECT_EQ(r.out.find("warning"), std::string::npos) << tag << ": " << r.out;
         ch[b] = runs(timed_lines(read_file(dir / (tag + ".ch")), ','));
@@ -285,8 +284,9 @@ constexpr const char kHomeAndSticks[] =
 // Model 1 (PPM) to model 2 (CRSF, half duplex) by Load... and its second row.
 TEST_F(DualBuild, LoadingAModelOfAnotherProtocolSwitchesTheOutputOnBoth) {
     TempDir dir;
-    const std::string script = std::string(kToModelSetup) + "2.2 tap ENTER\n2.5 tap DOWN\n2.8 tap ENTER\n" + kHomeAndSticks;
-    expect_ppm_then_crsf(dir, script, 6, 2'800'000'000LL);
+    const std::string script =
+        std::string(kToModelSetup) + "2.2 tap ENTER\n2.5 tap DOWN\n2.8 tap ENTER\n" + kHomeAndSticks;
+    ASSERT_NO_FATAL_FAILURE(expect_ppm_then_crsf(dir, script, 6, 2'800'000'000LL));
     EXPECT_NE(volume_file(dir / "host.img", "tx.ini").find("current_model=2\n"), std::string::npos);
     const std::string scr = read_file(dir / "arm.scr");
     EXPECT_NE(scr.find("Quad CRSF"), std::string::npos) << scr;
@@ -302,7 +302,7 @@ TEST_F(DualBuild, AProtocolChangedInModelSetupSendsAndIsSavedOnBoth) {
     for (int i = 0; i < 5; ++i) script += "+0.3 tap UP\n";
     script += "+0.3 tap RIGHT\n+0.3 tap RIGHT\n+0.3 tap DOWN\n+0.3 tap ENTER\n";
     script += kHomeAndSticks;
-    expect_ppm_then_crsf(dir, script, 7.5, 3'700'000'000LL);
+    ASSERT_NO_FATAL_FAILURE(expect_ppm_then_crsf(dir, script, 7.5, 3'700'000'000LL));
     const std::string model = volume_file(dir / "host.img", "models/model1.ini");
     EXPECT_NE(model.find("protocol=CRSF\n"), std::string::npos) << model.substr(0, 300);
     EXPECT_EQ(volume_file(dir / "arm.img", "models/model1.ini"), model);
