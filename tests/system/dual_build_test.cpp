@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <climits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,13 +106,12 @@ void expect_same(const std::vector<Stretch>& host, const std::vector<Stretch>& a
     }
 }
 
-// The slot widths (rising edge to rising edge, us) of the last whole PPM
-// frame on PA9 before `before_ns`.
-std::vector<long long> last_ppm_frame(const std::string& vcd, long long before_ns = LLONG_MAX) {
+// The slot widths (rising edge to rising edge, us) of the last whole PPM frame on PA9.
+std::vector<long long> last_ppm_frame(const std::string& vcd) {
     std::vector<long long> rises;
     const qvtest::VcdTrace trace(vcd);
     for (const qvtest::VcdTrace::Change& c : trace.changes("PA9"))
-        if (c.level && c.t < before_ns) rises.push_back(c.t);
+        if (c.level) rises.push_back(c.t);
     std::vector<long long> slots, frame;
     for (size_t i = 1; i < rises.size(); ++i) {
         const long long us = (rises[i] - rises[i - 1]) / 1000;
@@ -125,6 +123,21 @@ std::vector<long long> last_ppm_frame(const std::string& vcd, long long before_n
         }
     }
     return frame;
+}
+
+// A trace up to its first time stamp at or after `ns`, found by bisection:
+// the UART's bits make a trace of a few seconds tens of megabytes.
+std::string vcd_before(const std::string& vcd, long long ns) {
+    const auto stamp_from = [&](size_t pos) { return vcd.find("\n#", pos); };
+    size_t lo = 0, hi = vcd.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const size_t at = stamp_from(mid);
+        if (at == std::string::npos || std::stoll(vcd.substr(at + 2, 20)) >= ns) hi = mid;
+        else lo = mid + 1;
+    }
+    const size_t at = stamp_from(lo);
+    return vcd.substr(0, at == std::string::npos ? vcd.size() : at + 1);
 }
 
 const char kScript[] =
@@ -257,7 +270,7 @@ void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& scri
         settings[b] = uart.substr(uart.find(' ', at + 2), uart.find('\n', at) - uart.find(' ', at + 2));
         ASSERT_FALSE(fr[b].empty()) << tag;
         EXPECT_GT(fr[b].front().first_us, change_ns / 1000) << tag << ": no frames before the change";
-        ppm[b] = last_ppm_frame(read_file(dir / (tag + ".vcd")), change_ns);
+        ppm[b] = last_ppm_frame(vcd_before(read_file(dir / (tag + ".vcd")), change_ns));
         std::istringstream scr(read_file(dir / (tag + ".scr")));
         for (std::string line; std::getline(scr, line);)
             if (line.rfind("@ ", 0) != 0) screen[b] += line + "\n";  // the dumps' times differ
