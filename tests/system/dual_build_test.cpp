@@ -48,6 +48,7 @@ class DualBuild : public ::testing::Test {
         EXPECT_TRUE(default_image_with(img, files, volume(b)));
         return run_emu((b == Arm ? "--arm " + kArmElf + " " : std::string()) + "--headless --image " + img + " " + args);
     }
+    static void expect_ppm_then_crsf(const TempDir& dir, const std::string& script, double until, long long change_ns);
 };
 
 // Stretches of equal values: each value, the time it first appeared, how often.
@@ -99,7 +100,9 @@ void expect_same(const std::vector<Stretch>& host, const std::vector<Stretch>& a
     ASSERT_EQ(h.size(), a.size());
     for (size_t i = 0; i < h.size(); ++i) {
         EXPECT_EQ(h[i].value, a[i].value) << "change " << i;
-        if (i > 0) EXPECT_NEAR(h[i].first_us, a[i].first_us, tolerance_us) << "change " << i;
+        if (i > 0) {
+            EXPECT_NEAR(h[i].first_us, a[i].first_us, tolerance_us) << "change " << i;
+        }
     }
 }
 
@@ -120,6 +123,21 @@ std::vector<long long> last_ppm_frame(const std::string& vcd) {
         }
     }
     return frame;
+}
+
+// A trace up to its first time stamp at or after `ns`, found by bisection:
+// the UART's bits make a trace of a few seconds tens of megabytes.
+std::string vcd_before(const std::string& vcd, long long ns) {
+    const auto stamp_from = [&](size_t pos) { return vcd.find("\n#", pos); };
+    size_t lo = 0, hi = vcd.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        const size_t at = stamp_from(mid);
+        if (at == std::string::npos || std::stoll(vcd.substr(at + 2, 20)) >= ns) hi = mid;
+        else lo = mid + 1;
+    }
+    const size_t at = stamp_from(lo);
+    return vcd.substr(0, at == std::string::npos ? vcd.size() : at + 1);
 }
 
 const char kScript[] =
@@ -227,6 +245,80 @@ TEST_F(DualBuild, SameFilesSavedAtPowerOff) {
     EXPECT_NE(host_model, volume_file(QV_DEFAULT_IMAGE, "models/model1.ini")) << "the trims must be saved";
     EXPECT_EQ(volume_file(dir / "arm.img", "models/model1.ini"), host_model);
     EXPECT_EQ(volume_file(dir / "arm.img", "tx.ini"), volume_file(dir / "host.img", "tx.ini"));
+}
+
+// Both builds, driven by taps from model 1's PPM to CRSF at `change_ns`:
+// the same pulses before; CRSF's line settings and the same frames after,
+// none before; the same channels, screens and tx.ini.
+void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& script, double until, long long change_ns) {
+    write_file(dir / "s.txt", script);
+    std::vector<Stretch> ch[2], fr[2];
+    std::vector<long long> ppm[2];
+    std::string settings[2], screen[2];
+    for (Build b : {Host, Arm}) {
+        const std::string tag = name(b);
+        const EmuRun r = run(b, dir,
+                             "--until " + std::to_string(until) + " --script " + dir / "s.txt" + " --channels-log " +
+                                 dir / (tag + ".ch") + " --uart-log " + dir / (tag + ".uart") + " --vcd " +
+                                 dir / (tag + ".vcd") + " --screen " + dir / (tag + ".scr"));
+        ASSERT_EQ(r.status, 0) << tag << ": " << r.out;
+        EXPECT_EQ(r.out.find("warning"), std::string::npos) << tag << ": " << r.out;
+        ch[b] = runs(timed_lines(read_file(dir / (tag + ".ch")), ','));
+        const std::string uart = read_file(dir / (tag + ".uart"));
+        fr[b] = runs(timed_lines(uart, ' '));
+        const size_t at = uart.rfind("\n# ") + 1;  // the last line settings, without their time
+        settings[b] = uart.substr(uart.find(' ', at + 2), uart.find('\n', at) - uart.find(' ', at + 2));
+        ASSERT_FALSE(fr[b].empty()) << tag;
+        EXPECT_GT(fr[b].front().first_us, change_ns / 1000) << tag << ": no frames before the change";
+        ppm[b] = last_ppm_frame(vcd_before(read_file(dir / (tag + ".vcd")), change_ns));
+        std::istringstream scr(read_file(dir / (tag + ".scr")));
+        for (std::string line; std::getline(scr, line);)
+            if (line.rfind("@ ", 0) != 0) screen[b] += line + "\n";  // the dumps' times differ
+    }
+    ASSERT_EQ(ppm[Host].size(), 6u);
+    ASSERT_EQ(ppm[Arm].size(), ppm[Host].size());
+    for (size_t i = 0; i < ppm[Host].size(); ++i) EXPECT_NEAR(ppm[Arm][i], ppm[Host][i], 1) << "slot " << i;
+    EXPECT_NE(settings[Host].find(" rate=400000 "), std::string::npos) << settings[Host];
+    EXPECT_EQ(settings[Arm], settings[Host]);
+    expect_same(ch[Host], ch[Arm], kToleranceUs + kLongestFrameUs);
+    ASSERT_GT(steady(fr[Arm]).size(), 2u);  // the sticks' steps under CRSF
+    expect_same(fr[Host], fr[Arm], kToleranceUs + kLongestFrameUs);
+    EXPECT_EQ(fr[Host].back().value, fr[Arm].back().value);
+    EXPECT_EQ(screen[Arm], screen[Host]);
+    EXPECT_EQ(volume_file(dir / "arm.img", "tx.ini"), volume_file(dir / "host.img", "tx.ini"));
+}
+
+// Main menu, model menu, model setup; each later tap 0.3 s after the one before.
+constexpr const char kToModelSetup[] = "1 tap ENTER\n1.3 tap ENTER\n1.6 tap ENTER\n1.9 tap ENTER\n";
+// Held EXIT goes home, then the sticks move.
+constexpr const char kHomeAndSticks[] =
+    "+0.5 press EXIT\n+1.2 release EXIT\n+0.3 stick RIGHT_H 50\n+0.4 stick LEFT_H -30\n+0.4 screen\n";
+
+// Model 1 (PPM) to model 2 (CRSF, half duplex) by Load... and its second row.
+TEST_F(DualBuild, LoadingAModelOfAnotherProtocolSwitchesTheOutputOnBoth) {
+    TempDir dir;
+    const std::string script =
+        std::string(kToModelSetup) + "2.2 tap ENTER\n2.5 tap DOWN\n2.8 tap ENTER\n" + kHomeAndSticks;
+    ASSERT_NO_FATAL_FAILURE(expect_ppm_then_crsf(dir, script, 6, 2'800'000'000LL));
+    EXPECT_NE(volume_file(dir / "host.img", "tx.ini").find("current_model=2\n"), std::string::npos);
+    const std::string scr = read_file(dir / "arm.scr");
+    EXPECT_NE(scr.find("Quad CRSF"), std::string::npos) << scr;
+    for (const char* model : {"models/model1.ini", "models/model2.ini"})
+        EXPECT_EQ(volume_file(dir / "arm.img", model), volume_file(dir / "host.img", model)) << model;
+}
+
+// Model setup's protocol row (five up: Bind comes first), PPM past USBHID
+// to CRSF, which Bind starts; power-off saves the model with it.
+TEST_F(DualBuild, AProtocolChangedInModelSetupSendsAndIsSavedOnBoth) {
+    TempDir dir;
+    std::string script = kToModelSetup;
+    for (int i = 0; i < 5; ++i) script += "+0.3 tap UP\n";
+    script += "+0.3 tap RIGHT\n+0.3 tap RIGHT\n+0.3 tap DOWN\n+0.3 tap ENTER\n";
+    script += kHomeAndSticks;
+    ASSERT_NO_FATAL_FAILURE(expect_ppm_then_crsf(dir, script, 7.5, 3'700'000'000LL));
+    const std::string model = volume_file(dir / "host.img", "models/model1.ini");
+    EXPECT_NE(model.find("protocol=CRSF\n"), std::string::npos) << model.substr(0, 300);
+    EXPECT_EQ(volume_file(dir / "arm.img", "models/model1.ini"), model);
 }
 
 // A module image carries the signature of the build it was linked against.

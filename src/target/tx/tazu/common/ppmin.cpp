@@ -13,6 +13,12 @@ volatile u8 ppmSync;
 volatile s32 ppmChannels[MAX_PPM_IN_CHANNELS];
 volatile u8 ppmin_num_channels;
 
+namespace {
+// TIM1 is the decoder's only while it runs: otherwise the PPM output may
+// hold it, or its clock is off.
+bool decoding;
+}  // namespace
+
 void PPMin_TIM_Init(void) {
     rcc_periph_clock_enable(RCC_TIM1);
     timer_disable_counter(TIM1);
@@ -54,11 +60,13 @@ void PPMin_Start(void) {
     timer_enable_counter(TIM1);
     nvic_enable_irq(NVIC_EXTI9_5_IRQ);
     exti_enable_request(EXTI9);
+    decoding = true;
 }
 
 void PPMin_Stop(void) {
     nvic_disable_irq(NVIC_EXTI9_5_IRQ);
     exti_disable_request(EXTI9);
-    timer_disable_counter(TIM1);
+    if (decoding) timer_disable_counter(TIM1);
+    decoding = false;
     ppmSync = 0;
 }
