@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,6 +348,31 @@ TEST_F(DualBuild, EnterHeldAtPowerOnGivesTheUsbDiskOnBoth) {
         EXPECT_EQ(r.status, 0) << name(b) << ": " << r.out;
         EXPECT_NE(r.out.find("tazu-emu: USB mass-storage mode at"), std::string::npos) << name(b) << ": " << r.out;
     }
+}
+
+// The ARM image's packets must reach the receiver as the host build's do:
+// the same id bound and the same channel values. The hop counter starts from
+// whatever the load area held, and the receiver dwells 400 ms a channel, so
+// binding takes from under 2 s to some 15 s by that start alone.
+TEST_F(DualBuild, RadiolinkReceiverBindsOnBoth) {
+    TempDir dir;
+    std::string bound[2], data[2];
+    for (Build b : {Host, Arm}) {
+        SCOPED_TRACE(name(b));
+        const std::string rx = dir / (std::string(name(b)) + ".rx");
+        const EmuRun r = run(b, dir, "--until 16 --receiver radiolink --rx-log " + rx,
+                             {{"models/model1.ini", "name=Radiolink\n[radio]\nprotocol=Radiolink\n"}});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string log = read_file(rx);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(log, m, std::regex("(^|\n)[0-9]+ radiolink bound (id=[0-9a-f]{8})\n")))
+            << log.substr(0, 500);
+        bound[b] = m[2];
+        ASSERT_TRUE(std::regex_search(log, m, std::regex("\n[0-9]+ radiolink data hop=[0-9]+ (c=[0-9,]+)\n")));
+        data[b] = m[1];
+    }
+    EXPECT_EQ(bound[Host], bound[Arm]);
+    EXPECT_EQ(data[Host], data[Arm]);
 }
 
 }  // namespace
