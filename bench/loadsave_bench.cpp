@@ -23,6 +23,7 @@
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/storage/spi_flash.h"
+#include "virtual_time.h"
 
 namespace {
 
@@ -55,12 +56,6 @@ class Models {
   private:
     qvtest::Volume volume_;
 };
-
-double virtual_ms(void (*op)()) {
-    const sim::Time start = sim::mcu().now();
-    op();
-    return static_cast<double>(sim::mcu().now() - start) / 1e6;
-}
 
 void open_page() {
     PAGE_PushByID(PAGEID_LOADSAVE, LOAD_MODEL);

@@ -13,6 +13,7 @@
 #include "support/volume.h"
 #include "target/drivers/filesystems/file.h"
 #include "target/drivers/storage/spi_flash.h"
+#include "virtual_time.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ class Slot {
   private:
     qvtest::Volume volume_;
 };
-
-double virtual_ms(void (*op)()) {
-    const sim::Time start = sim::mcu().now();
-    op();
-    return static_cast<double>(sim::mcu().now() - start) / 1e6;
-}
 
 void run(benchmark::State& state, const std::string& text, void (*op)()) {
     Slot slot(text);
