@@ -188,12 +188,14 @@ TEST_F(Xn297Page, ScanningStaysWithinTheChannelRange) {
     EXPECT_NE(text(3).find("Len 10"), std::string::npos) << "the toy found at its length: " << text(3);
     EXPECT_EQ(text(10), "Scanning channels and");
     EXPECT_EQ(text(11), "length...");
+    enter();
+    EXPECT_EQ(text(10), qvtest::glyphs("Valid CRC found!"));
     // A value out of range from the module shows, and steps on, within it.
     Xn297dump.channel = 200;
     run_page(100);
+    EXPECT_NE(text(2).find("Ch 84"), std::string::npos) << text(2);
     enter();
-    EXPECT_EQ(Xn297dump.channel, 1);
-    EXPECT_EQ(text(10), qvtest::glyphs("Valid CRC found!"));
+    EXPECT_EQ(Xn297dump.channel, 0);
 }
 
 TEST_F(Xn297Page, IntervalModeMeasuresAndOtherModesForgetIt) {

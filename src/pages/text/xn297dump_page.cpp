@@ -23,11 +23,9 @@ volatile xn297dump& dump(void) { return Xn297dump; }
 bool dump_protocol(void) { return Model.protocol == PROTOCOL_XN297DUMP; }
 
 // The module writes these from its interrupt, and may write any value.
-u8 channel_in_range(void) { return dump().channel > XN297DUMP_MAX_CHANNEL ? 0 : dump().channel; }
-u8 len_in_range(void) {
-    const u8 len = dump().pkt_len;
-    return len < 1 ? 1 : len > XN297DUMP_MAX_PACKET ? XN297DUMP_MAX_PACKET : len;
-}
+u8 in_range(u8 v, u8 min, u8 max) { return v < min ? min : v > max ? max : v; }
+u8 channel_in_range(void) { return in_range(dump().channel, 0, XN297DUMP_MAX_CHANNEL); }
+u8 len_in_range(void) { return in_range(dump().pkt_len, 1, XN297DUMP_MAX_PACKET); }
 
 // One consistent copy of what the module last wrote.
 void take_packet(void) {
@@ -118,20 +116,21 @@ void scan_cb(guiObject_t*, void*) {
     _GUI_Redraw(&objs().status.header);
 }
 
-const char* channel_cb(guiObject_t*, int dir, void*) {
+// A byte of the record stepped within min..max, by `big` on long presses.
+const char* byte_select(volatile u8& field, u8 value, u8 min, u8 max, int dir, u8 big, const char* format) {
     u8 changed = 0;
-    const s32 ch = GUI_TextSelectHelper(channel_in_range(), 0, XN297DUMP_MAX_CHANNEL, static_cast<s8>(dir), 1, 10, &changed);
-    if (changed) dump().channel = static_cast<u8>(ch);
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "Ch %d", static_cast<int>(ch));
+    const s32 v = GUI_TextSelectHelper(value, min, max, static_cast<s8>(dir), 1, big, &changed);
+    if (changed) field = static_cast<u8>(v);
+    tfp_snprintf(tempstring, TEMPSTRING_SIZE, format, static_cast<int>(v));
     return tempstring;
 }
 
+const char* channel_cb(guiObject_t*, int dir, void*) {
+    return byte_select(dump().channel, channel_in_range(), 0, XN297DUMP_MAX_CHANNEL, dir, 10, "Ch %d");
+}
+
 const char* len_cb(guiObject_t*, int dir, void*) {
-    u8 changed = 0;
-    const s32 len = GUI_TextSelectHelper(len_in_range(), 1, XN297DUMP_MAX_PACKET, static_cast<s8>(dir), 1, 5, &changed);
-    if (changed) dump().pkt_len = static_cast<u8>(len);
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "Len %d", static_cast<int>(len));
-    return tempstring;
+    return byte_select(dump().pkt_len, len_in_range(), 1, XN297DUMP_MAX_PACKET, dir, 5, "Len %d");
 }
 
 void build(void) {
