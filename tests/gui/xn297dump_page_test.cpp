@@ -132,6 +132,21 @@ TEST_F(Xn297Page, ManualRecordingLogsEachNewPacketOnce) {
     EXPECT_EQ(text(7), "");
 }
 
+TEST_F(Xn297Page, WithoutALogFileThePageSaysSoAndStillShowsPackets) {
+    ASSERT_EQ(volume_.mtool("mdel", "::datalog.bin").status, 0);
+    volume_.fit_now();
+    ASSERT_EQ(FS_Init(), 1);
+    open(PAGEID_XN297DUMP);
+    mode(1);
+    enter();
+    run_page(200);
+    EXPECT_EQ(text(10), "No datalog.bin to record");
+    EXPECT_EQ(text(11), "into");
+    const unsigned k = std::stoul(text(5).substr(0, 2), nullptr, 16);
+    EXPECT_EQ(text(5).substr(0, 8), toy_hex(k, 1) + " " + toy_hex(k, 2).substr(2) + " " + toy_hex(k, 3).substr(4))
+        << "the toy's packet: " << text(5);
+}
+
 TEST_F(Xn297Page, LeavingOrChangingModeClosesTheLogAndLaterSavesSucceed) {
     struct Row {
         const char* name;
