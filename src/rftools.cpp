@@ -38,8 +38,9 @@ int RFTOOLS_InitDumpLog(int enable) {
 void RFTOOLS_DumpXN297Packet(const u8* packet, unsigned len) {
     if (!dump_fh) return;
     if (len > XN297DUMP_MAX_PACKET) len = XN297DUMP_MAX_PACKET;
-    // The clock as 5 digits and a blank, two digits a byte, the newline.
-    char line[6 + 2 * XN297DUMP_MAX_PACKET + 2];  // and the NUL the hex ends with
+    // Up to 5 digits of the clock and a blank, two digits a byte, then the
+    // newline over the NUL the digits end with.
+    char line[6 + 2 * XN297DUMP_MAX_PACKET + 1];
     tfp_snprintf(line, sizeof line, "%d ", static_cast<int>(static_cast<u16>(CLOCK_getms())));
     char* p = line;
     while (*p) ++p;
