@@ -8,6 +8,7 @@
 #include "gui/gui.h"
 #include "inputs.h"
 #include "mixer_standard.h"
+#include "rftools.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
 
@@ -212,6 +213,12 @@ struct about_obj {
     guiLabel_t web, title, version;
 };
 
+struct xn297dump_obj {
+    guiTextSelect_t mode, channel, len;
+    guiLabel_t packet[XN297DUMP_MAX_PACKET / 8];  // 8 bytes a row
+    guiLabel_t status;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -242,6 +249,7 @@ struct _gui_objs {
         usb_obj usb;
         datalog_obj datalog;
         telemcfg_obj telemcfg;
+        xn297dump_obj xn297dump;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -326,6 +334,17 @@ struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
 
+// The packet shown, copied from the module's record at each event, and the
+// last one logged.
+struct xn297dump_page {
+    u8 packet[XN297DUMP_MAX_PACKET];
+    u8 last_packet[XN297DUMP_MAX_PACKET];
+    u8 len;  // bytes of the packet, 1..32
+    u8 crc_valid;
+    u8 log_open;
+    u32 interval;
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
@@ -342,6 +361,7 @@ struct pagemem {
         struct trim_page trim_page;
         struct mixer_page mixer_page;
         struct usb_page usb_page;
+        struct xn297dump_page xn297dump_page;
     } u;
 };
 extern struct pagemem pagemem;

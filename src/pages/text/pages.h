@@ -124,6 +124,10 @@ void PAGE_ModelProtoInit(int page);
 void PAGE_ModelConfigInit(int page);
 void PAGE_VideoSetupInit(int page);
 void PAGE_TrainConfigInit(int page);
+// The XN297 packet dump.
+void PAGE_XN297DumpInit(int page);
+void PAGE_XN297DumpEvent(void);
+void PAGE_XN297DumpExit(void);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
