@@ -54,7 +54,10 @@ enum class State : u8 {
     Telemetry,  // the plane with a module that has telemetry, and values in
     Welcome,    // the plane, with the welcome page's delay set
 };
-enum class Step : u8 { Auto, Value, Move, None };
+// Which steps a page gets: a value step on the selected select (before the
+// selection move, or after it when the first selected widget is no select)
+// and a selection move; the move only; or none.
+enum class Step : u8 { Both, MoveOnly, None };
 
 struct PageSetup {
     PageID id;
@@ -68,19 +71,19 @@ struct PageSetup {
 const PageSetup kSetups[] = {
     {PAGEID_MAIN, nullptr, State::ByMenu, 0, Step::None, nullptr},
     {PAGEID_SPLASH, nullptr, State::Welcome, 0, Step::None, nullptr},
-    {PAGEID_TYPECFG, "Model type config", State::Heli, 0, Step::Auto, nullptr},
-    {PAGEID_TELEMCFG, nullptr, State::Telemetry, 0, Step::Auto, nullptr},
-    {PAGEID_TELEMMON, nullptr, State::Telemetry, 0, Step::Auto, nullptr},
-    {PAGEID_LOADSAVE, "Load model", State::ByMenu, LOAD_MODEL, Step::Move, nullptr},
-    {PAGEID_TRIMEDIT, "Trim editor", State::ByMenu, 0, Step::Auto, nullptr},
-    {PAGEID_PROTOCFG, "Protocol options", State::ByMenu, 0, Step::Auto, nullptr},
-    {PAGEID_TRAINCFG, "Trainer config", State::ByMenu, 0, Step::Auto, nullptr},
-    {PAGEID_EDITLIMIT, "Limits editor", State::ByMenu, 0, Step::Auto, nullptr},
-    {PAGEID_MIXTEMPL, "Template editor", State::ByMenu, 0, Step::Auto, nullptr},
-    {PAGEID_EDITCURVE, "Curve editor", State::ByMenu, 0, Step::Auto, nullptr},
-    {PAGEID_REORDER, "Reorder", State::ByMenu, 0, Step::Auto, nullptr},
-    {PAGEID_LANGUAGE, "Language", State::ByMenu, 0, Step::Auto, nullptr},
-    {PAGEID_TGLEDIT, "Toggle icons", State::ByMenu, 0, Step::Auto, nullptr},
+    {PAGEID_TYPECFG, "Model type config", State::Heli, 0, Step::Both, nullptr},
+    {PAGEID_TELEMCFG, nullptr, State::Telemetry, 0, Step::Both, nullptr},
+    {PAGEID_TELEMMON, nullptr, State::Telemetry, 0, Step::Both, nullptr},
+    {PAGEID_LOADSAVE, "Load model", State::ByMenu, LOAD_MODEL, Step::MoveOnly, nullptr},
+    {PAGEID_TRIMEDIT, "Trim editor", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_PROTOCFG, "Protocol options", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_TRAINCFG, "Trainer config", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_EDITLIMIT, "Limits editor", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_MIXTEMPL, "Template editor", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_EDITCURVE, "Curve editor", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_REORDER, "Reorder", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_LANGUAGE, "Language", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_TGLEDIT, "Toggle icons", State::ByMenu, 0, Step::Both, nullptr},
     {PAGEID_CALIB, "Calibration", State::ByMenu, 0, Step::None,
      "its own loop until the session ends: its stack from tazu-emu --arm --cpu-report"},
 };
@@ -88,7 +91,7 @@ const PageSetup kSetups[] = {
 PageSetup setup_of(PageID id) {
     for (const PageSetup& s : kSetups)
         if (s.id == id) return s;
-    return {id, nullptr, State::ByMenu, 0, Step::Auto, nullptr};
+    return {id, nullptr, State::ByMenu, 0, Step::Both, nullptr};
 }
 
 void load_model(std::string text) {
@@ -147,11 +150,28 @@ void measure(const char* page, const char* what, u32 budget, F work) {
     printf("|%u|%s\n", static_cast<unsigned>(bench::stack_used(top)), note);
 }
 
-u32 step_key(Step step) {
-    if (step == Step::Value) return KEY_RIGHT;
-    if (step == Step::Move) return KEY_DOWN;
+bool select_selected(void) {
     const guiObject_t* selected = GUI_GetSelected();
-    return selected && selected->Type == TextSelect ? KEY_RIGHT : KEY_DOWN;
+    return selected && selected->Type == TextSelect;
+}
+
+void step(const char* page, const char* what, u32 k) {
+    measure(page, what, kStepBudget, [k] {
+        key(k);
+        if (FullRedraw != REDRAW_ONLY_DIRTY) note = "screen cleared";
+        GUI_RefreshScreen();
+    });
+}
+
+void steps(const char* page, Step kind) {
+    if (kind == Step::None) return;
+    bool stepped = false;
+    if (kind == Step::Both && select_selected()) {
+        step(page, "value step", KEY_RIGHT);
+        stepped = true;
+    }
+    step(page, "selection move", KEY_DOWN);
+    if (kind == Step::Both && !stepped && select_selected()) step(page, "value step", KEY_RIGHT);
 }
 
 void bench_page(PageID id) {
@@ -170,14 +190,7 @@ void bench_page(PageID id) {
     GUI_RefreshScreen();
     measure(name, "open", 0, [&] { PAGE_ChangeByID(id, static_cast<s8>(s.param)); });
     measure(name, "full redraw", kRedrawBudget, [] { GUI_RefreshScreen(); });
-    if (s.step != Step::None) {
-        const u32 k = step_key(s.step);
-        measure(name, k == KEY_RIGHT ? "value step" : "selection move", kStepBudget, [k] {
-            key(k);
-            if (FullRedraw != REDRAW_ONLY_DIRTY) note = "screen cleared";
-            GUI_RefreshScreen();
-        });
-    }
+    steps(name, s.step);
     if (pages[id].event) {
         msecs = msecs + 100;
         measure(name, "100 ms event", 0, [] {
