@@ -5,17 +5,15 @@
 // busy-waits; only the SPI data register and the chip-select pin stand in
 // (screen_stubs.cpp). Every other page: pages_count.cpp.
 #include <stdio.h>
-#include <string.h>
 
-#include "config/display.h"
 #include "config/model.h"
-#include "config/tx.h"
 #include "gui/gui.h"
 #include "inputs.h"
 #include "mixer.h"
 #include "pages/text/main_elements.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "screen_stubs.h"
 #include "stack_paint.h"
 
 extern "C" {
@@ -80,13 +78,8 @@ void main_page_scenarios() {
 int main() {
     bench_begin();  // calibration: the markers alone
     bench_end();
-    memset(&Display, 0, sizeof Display);
-    Display.font[LABEL_STYLE_DEFAULT].font = 1;
     Model.mixer_mode = MIXER_STANDARD;
-    Transmitter.splash_delay = 0;
-    GUI_HandleButtons(1);
-    PAGE_Init();
-    GUI_RefreshScreen();
+    bench::start_pages();
     PAGE_PushByID(PAGEID_MENU, 0);
     PAGE_PushByID(PAGEID_MODELMNU, 0);  // 16 rows: a header and 11 rows of two labels
     refresh("full redraw after a page change (model menu, 12 lines)");

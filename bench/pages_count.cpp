@@ -10,17 +10,16 @@
 // Each figure is printed as a row "@|page|what|budget|" followed by the
 // plugin's count and "|stack|note"; page_report.cmake makes a table of them.
 #include <stdio.h>
-#include <string.h>
 
 #include <string>
 
-#include "config/display.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "gui/gui.h"
 #include "mem_file.h"
 #include "model_scenarios.h"
 #include "pages/text/pages.h"
+#include "screen_stubs.h"
 #include "stack_paint.h"
 #include "target/drivers/input/button_matrix.h"
 #include "target/drivers/mcu/stm32/clock.h"
@@ -205,13 +204,8 @@ void bench_page(PageID id) {
 int main() {
     bench_begin();  // calibration: the markers alone
     bench_end();
-    memset(&Display, 0, sizeof Display);
-    Display.font[LABEL_STYLE_DEFAULT].font = 1;
-    Transmitter.splash_delay = 0;
     msecs = 10000;
-    GUI_HandleButtons(1);
-    PAGE_Init();
-    GUI_RefreshScreen();
+    bench::start_pages();
     for (int id = 0; id < PAGEID_LAST; ++id)
         if (pages[id].init != PAGE_TitleInit) bench_page(static_cast<PageID>(id));
     PAGE_ChangeByID(PAGEID_MAIN, 0);
