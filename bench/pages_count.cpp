@@ -1,8 +1,8 @@
 // Cortex-M3 instructions of every page, counted under QEMU between the two
-// marker functions: opening it, the full redraw that follows, one
-// incremental step (a value stepped or the selection moved, through the
-// button handler as a key press and release) with its refresh, and the page's
-// 100 ms event with its refresh; each with the stack it used. The pages come
+// marker functions: opening it, the full redraw that follows, the
+// incremental steps (a value stepped, the selection moved: each a key press
+// and release through the button handler) with their refresh, and the
+// page's 100 ms event with its refresh; each with the stack it used. The pages come
 // from the page table, so a page that replaces a title stand-in is measured
 // without an edit here; the table below only gives what a page needs beyond
 // a model of the mixer mode its menu lists it in.
