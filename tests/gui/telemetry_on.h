@@ -45,6 +45,11 @@ class TelemetryOn : public PageVolume {
         for (int i = 0; i < n; ++i) PAGE_Event();
         GUI_RefreshScreen();
     }
+    // n taps of a key, then the screen brought up to date.
+    static void step(sim::Button b, int n = 1) {
+        taps(b, n);
+        GUI_RefreshScreen();
+    }
     static std::string text(int y) {
         std::string s = line(y);
         return s.substr(0, s.find_last_not_of(' ') + 1);
