@@ -19,10 +19,10 @@ inline void receive(int id, s32 value) {
     TELEMETRY_SetUpdated(id);
 }
 
-class TelemetryOn : public PageVolume {
+class TelemetryOn : public PageSteps<PageVolume> {
   protected:
     void SetUp() override {
-        PageVolume::SetUp();
+        PageSteps::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         CONFIG_ReadDisplay();  // the volume's look: its negative style shows
         const std::vector<uint8_t> image = module_image("probe_gui.mod");
@@ -44,15 +44,6 @@ class TelemetryOn : public PageVolume {
     static void events(int n = 1) {
         for (int i = 0; i < n; ++i) PAGE_Event();
         GUI_RefreshScreen();
-    }
-    // n taps of a key, then the screen brought up to date.
-    static void step(sim::Button b, int n = 1) {
-        taps(b, n);
-        GUI_RefreshScreen();
-    }
-    static std::string text(int y) {
-        std::string s = line(y);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
     }
 };
 
