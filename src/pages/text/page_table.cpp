@@ -35,7 +35,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_MainLayoutInit, nullptr, nullptr, "Main page config"},
     {PAGE_TxConfigureInit, nullptr, nullptr, "Transmitter config"},
     {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit, "Channel monitor"},
-    title("Telemetry monitor"),
+    {PAGE_TelemtestInit, PAGE_TelemtestEvent, nullptr, "Telemetry monitor"},
     {PAGE_RangeInit, nullptr, PAGE_RangeExit, "Range Test"},
     {PAGE_XN297DumpInit, PAGE_XN297DumpEvent, PAGE_XN297DumpExit, "XN297 Dump"},
     title("External OSD"),

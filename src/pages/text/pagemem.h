@@ -9,6 +9,7 @@
 #include "inputs.h"
 #include "mixer_standard.h"
 #include "rftools.h"
+#include "telemetry.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
 
@@ -209,6 +210,17 @@ struct telemcfg_obj {
     guiScrollable_t scrollable;
 };
 
+// The telemetry monitor: the header line's items and one box per item of
+// the screen's list (item k in box[k]), as many as its longest screen has.
+constexpr int TELEMMON_HEADER_ITEMS = 4;
+constexpr int TELEMMON_ITEMS = 20;
+struct telemtest_obj {
+    guiLabel_t msg;
+    guiLabel_t header[TELEMMON_HEADER_ITEMS];
+    guiLabel_t box[TELEMMON_ITEMS];
+    guiScrollable_t scrollable;
+};
+
 struct about_obj {
     guiLabel_t web, title, version;
 };
@@ -250,6 +262,7 @@ struct _gui_objs {
         datalog_obj datalog;
         telemcfg_obj telemcfg;
         xn297dump_obj xn297dump;
+        telemtest_obj telemtest1;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -345,6 +358,11 @@ struct xn297dump_page {
     u32 interval;
 };
 
+struct telemtest_page {
+    struct Telemetry telem;  // the store as the last refresh found it
+    LabelDesc font;          // the value boxes' style while the screen is built
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
@@ -362,6 +380,7 @@ struct pagemem {
         struct mixer_page mixer_page;
         struct usb_page usb_page;
         struct xn297dump_page xn297dump_page;
+        struct telemtest_page telemtest_page;
     } u;
 };
 extern struct pagemem pagemem;

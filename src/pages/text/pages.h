@@ -107,6 +107,9 @@ void PAGE_TelemconfigInit(int page);
 // One step (dir +-1 short, +-2 long) of an alarm limit within [min, max],
 // snapped to the short step in the direction of travel.
 s32 PAGE_TelemLimitStep(s32 value, int dir, s32 min, s32 max);
+// The telemetry monitor.
+void PAGE_TelemtestInit(int page);
+void PAGE_TelemtestEvent(void);
 void PAGE_DatalogInit(int page);
 void PAGE_DatalogEvent(void);
 void PAGE_USBInit(int page);
