@@ -212,6 +212,13 @@ struct about_obj {
     guiLabel_t web, title, version;
 };
 
+constexpr int REORDER_ROWS = 10;  // items shown under the two lines of controls
+struct reorder_obj {
+    guiButton_t up, down, save, copy, insert, remove;
+    guiTextSelect_t item_sel, copy_sel;
+    guiLabel_t item[REORDER_ROWS];
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -242,6 +249,7 @@ struct _gui_objs {
         usb_obj usb;
         datalog_obj datalog;
         telemcfg_obj telemcfg;
+        reorder_obj reorder;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -326,6 +334,20 @@ struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
 
+// The reorder dialog opens over the page that asked for it, whose state must
+// survive it: its own state lives beside the union.
+struct reorder_page {
+    u8* list;  // the caller's, room for max(count, max_allowed) + 1 entries
+    const char* (*text_cb)(u8 item);
+    void (*return_cb)(u8* list);
+    u8 count;       // items in the list now
+    u8 orig_count;  // items above this number are new ones
+    u8 max_allowed; // 0: no insert or remove
+    u8 selected;
+    u8 copy_from;
+    u8 top;  // the first item shown
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
@@ -343,6 +365,7 @@ struct pagemem {
         struct mixer_page mixer_page;
         struct usb_page usb_page;
     } u;
+    struct reorder_page reorder_page;
 };
 extern struct pagemem pagemem;
 static_assert(sizeof(void*) != 4 || sizeof(pagemem) <= 512, "page memory over 0.5 KB");
