@@ -219,6 +219,20 @@ struct reorder_obj {
     guiLabel_t item[REORDER_ROWS];
 };
 
+struct advmixer_obj {
+    guiButton_t name[PAGE_ROWS];
+    guiButton_t tmpl[PAGE_ROWS];
+    guiLabel_t src[PAGE_ROWS];
+    guiScrollable_t scrollable;
+    guiKeyboard_t keyboard;
+};
+
+struct advlimit_obj {
+    guiLabel_t title;
+    guiButton_t revert;
+    rows_obj rows;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -250,6 +264,8 @@ struct _gui_objs {
         datalog_obj datalog;
         telemcfg_obj telemcfg;
         reorder_obj reorder;
+        advmixer_obj advmixer;
+        advlimit_obj advlimit;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -321,9 +337,21 @@ struct trim_page {
 };
 
 // The curve and dual-rate pages: the function's lines and the one shown.
+// The advanced mixer list: the channel order being edited and the name of a
+// virtual channel being typed.
 struct mixer_page {
     struct Mixer* mixer_ptr[4];
     struct Mixer* cur_mixer;
+    u8 list[NUM_DESTINATIONS + 1];  // the reorder dialog's, with its terminating 0
+    s32 kb_result;                  // the virtual channel renamed + 1, 0 on EXIT
+    char kb_text[VIRT_NAME_LEN];
+};
+
+// The limits editor: the live limit and the one Revert restores.
+struct mixer_limit_page {
+    struct Limit origin_limit;
+    struct Limit* limit;
+    u8 channel;
 };
 
 struct usb_page {
@@ -363,6 +391,7 @@ struct pagemem {
         struct timer_page timer_page;
         struct trim_page trim_page;
         struct mixer_page mixer_page;
+        struct mixer_limit_page mixer_limit_page;
         struct usb_page usb_page;
     } u;
     struct reorder_page reorder_page;

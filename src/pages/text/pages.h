@@ -132,6 +132,9 @@ void PAGE_TrainConfigInit(int page);
 void PAGE_ShowReorderList(u8* list, u8 count, u8 selected, u8 max_allowed, const char* (*text_cb)(u8 item),
                           void (*return_cb)(u8* list));
 void PAGE_ReorderInit(int page);
+// The advanced mixer list and the limits editor of output `page`.
+void PAGE_MixerInit(int page);
+void PAGE_EditLimitsInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
