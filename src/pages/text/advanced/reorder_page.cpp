@@ -117,7 +117,7 @@ void button(guiButton_t* b, u16 x, u16 y, u16 w, const char* text, void (*cb)(gu
 }
 }  // namespace
 
-void PAGE_ShowReorderList(u8* list, u8 count, u8 selected, u8 max_allowed, const char* (*text_cb)(u8 idx),
+void PAGE_ShowReorderList(u8* list, u8 count, u8 selected, u8 max_allowed, const char* (*text_cb)(u8 item),
                           void (*return_cb)(u8* list)) {
     reorder_page& s = rp();
     for (unsigned i = 0; i < count; ++i) list[i] = static_cast<u8>(i + 1);
