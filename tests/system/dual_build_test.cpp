@@ -14,6 +14,7 @@
 #include "support/arm_build.h"
 #include "support/emu_run.h"
 #include "support/vcd_trace.h"
+#include "support/xn297_flow.h"
 
 namespace {
 
@@ -373,6 +374,35 @@ TEST_F(DualBuild, RadiolinkReceiverBindsOnBoth) {
     }
     EXPECT_EQ(bound[Host], bound[Arm]);
     EXPECT_EQ(data[Host], data[Arm]);
+}
+
+// The dump page over each build's stand-in image: the same packets logged,
+// each within a page pass of the other build's (the ARM run starts later
+// and its flash work takes CPU time), and the same screens.
+TEST_F(DualBuild, Xn297DumpLogsTheSamePacketsOnBoth) {
+    TempDir dir;
+    write_file(dir / "s.txt", qvtest::kXn297Script);
+    std::vector<qvtest::DumpLine> lines[2];
+    std::string screen[2];
+    for (Build b : {Host, Arm}) {
+        const std::string tag = name(b);
+        const std::string module = b == Host ? QV_XN297_MODULE : QV_ARM_BUILD "/tests/target/modules/xn297dump_arm.mod";
+        const EmuRun r = run(b, dir, "--until 9 --script " + dir / "s.txt" + " --screen " + dir / (tag + ".scr"),
+                             qvtest::xn297_files(volume(b), module));
+        ASSERT_EQ(r.status, 0) << tag << ": " << r.out;
+        lines[b] = qvtest::dump_lines(volume_file(dir / (tag + ".img"), "datalog.bin"));
+        std::istringstream scr(read_file(dir / (tag + ".scr")));
+        for (std::string line; std::getline(scr, line);)
+            if (line.rfind("@ ", 0) != 0) screen[b] += line + "\n";  // the dumps' times differ
+    }
+    ASSERT_GE(lines[Host].size(), 5u);
+    ASSERT_EQ(lines[Arm].size(), lines[Host].size());
+    for (size_t i = 0; i < lines[Host].size(); ++i) {
+        EXPECT_EQ(lines[Arm][i].hex, lines[Host][i].hex) << i;
+        EXPECT_NEAR(lines[Arm][i].ms, lines[Host][i].ms, 100) << i;
+    }
+    EXPECT_NE(screen[Host].find("Recording packets..."), std::string::npos) << screen[Host];
+    EXPECT_EQ(screen[Arm], screen[Host]);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ const page pages[PAGEID_LAST] = {
     {PAGE_ChantestInit, PAGE_ChantestEvent, PAGE_ChantestExit, "Channel monitor"},
     title("Telemetry monitor"),
     {PAGE_RangeInit, nullptr, PAGE_RangeExit, "Range Test"},
-    title("XN297 Dump"),
+    {PAGE_XN297DumpInit, PAGE_XN297DumpEvent, PAGE_XN297DumpExit, "XN297 Dump"},
     title("External OSD"),
     {PAGE_SplashInit, PAGE_SplashEvent, PAGE_SplashExit, "Welcome"},
     {PAGE_EditLimitsInit, nullptr, nullptr, ""},

@@ -8,6 +8,7 @@
 #include "gui/gui.h"
 #include "inputs.h"
 #include "mixer_standard.h"
+#include "rftools.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
 
@@ -212,6 +213,12 @@ struct about_obj {
     guiLabel_t web, title, version;
 };
 
+struct xn297dump_obj {
+    guiTextSelect_t mode, channel, len;
+    guiLabel_t packet[XN297DUMP_MAX_PACKET / 8];  // 8 bytes a row
+    guiLabel_t status;
+};
+
 constexpr int REORDER_ROWS = 10;  // items shown under the two lines of controls
 struct reorder_obj {
     guiButton_t up, down, save, copy, insert, remove;
@@ -263,6 +270,7 @@ struct _gui_objs {
         usb_obj usb;
         datalog_obj datalog;
         telemcfg_obj telemcfg;
+        xn297dump_obj xn297dump;
         reorder_obj reorder;
         advmixer_obj advmixer;
         advlimit_obj advlimit;
@@ -362,6 +370,17 @@ struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
 
+// The packet shown, copied from the module's record at each event, and the
+// last one logged.
+struct xn297dump_page {
+    u8 packet[XN297DUMP_MAX_PACKET];
+    u8 last_packet[XN297DUMP_MAX_PACKET];
+    u8 len;  // bytes of the packet, 1..32
+    u8 crc_valid;
+    u8 log_open;
+    u32 interval;
+};
+
 // The reorder dialog opens over the page that asked for it, whose state must
 // survive it: its own state lives beside the union.
 struct reorder_page {
@@ -370,7 +389,7 @@ struct reorder_page {
     void (*return_cb)(u8* list);
     u8 count;       // items in the list now
     u8 orig_count;  // items above this number are new ones
-    u8 max_allowed; // 0: no insert or remove
+    u8 max_allowed;  // 0: no insert or remove
     u8 selected;
     u8 copy_from;
     u8 top;  // the first item shown
@@ -393,6 +412,7 @@ struct pagemem {
         struct mixer_page mixer_page;
         struct mixer_limit_page mixer_limit_page;
         struct usb_page usb_page;
+        struct xn297dump_page xn297dump_page;
     } u;
     struct reorder_page reorder_page;
 };

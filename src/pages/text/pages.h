@@ -124,6 +124,10 @@ void PAGE_ModelProtoInit(int page);
 void PAGE_ModelConfigInit(int page);
 void PAGE_VideoSetupInit(int page);
 void PAGE_TrainConfigInit(int page);
+// The XN297 packet dump.
+void PAGE_XN297DumpInit(int page);
+void PAGE_XN297DumpEvent(void);
+void PAGE_XN297DumpExit(void);
 // The reorder dialog over `list` (room for max(count, max_allowed) + 1
 // entries), filled with the item numbers 1..count and a terminating 0;
 // text_cb names an item. max_allowed 0 keeps the count; otherwise items may
