@@ -231,6 +231,27 @@ struct xn297dump_obj {
     guiLabel_t status;
 };
 
+constexpr int REORDER_ROWS = 10;  // items shown under the two lines of controls
+struct reorder_obj {
+    guiButton_t up, down, save, copy, insert, remove;
+    guiTextSelect_t item_sel, copy_sel;
+    guiLabel_t item[REORDER_ROWS];
+};
+
+struct advmixer_obj {
+    guiButton_t name[PAGE_ROWS];
+    guiButton_t tmpl[PAGE_ROWS];
+    guiLabel_t src[PAGE_ROWS];
+    guiScrollable_t scrollable;
+    guiKeyboard_t keyboard;
+};
+
+struct advlimit_obj {
+    guiLabel_t title;
+    guiButton_t revert;
+    rows_obj rows;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -263,6 +284,9 @@ struct _gui_objs {
         telemcfg_obj telemcfg;
         xn297dump_obj xn297dump;
         telemtest_obj telemtest1;
+        reorder_obj reorder;
+        advmixer_obj advmixer;
+        advlimit_obj advlimit;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -334,9 +358,21 @@ struct trim_page {
 };
 
 // The curve and dual-rate pages: the function's lines and the one shown.
+// The advanced mixer list: the channel order being edited and the name of a
+// virtual channel being typed.
 struct mixer_page {
     struct Mixer* mixer_ptr[4];
     struct Mixer* cur_mixer;
+    u8 list[NUM_DESTINATIONS + 1];  // the reorder dialog's, with its terminating 0
+    s32 kb_result;                  // the virtual channel renamed + 1, 0 on EXIT
+    char kb_text[VIRT_NAME_LEN];
+};
+
+// The limits editor: the live limit and the one Revert restores.
+struct mixer_limit_page {
+    struct Limit origin_limit;
+    struct Limit* limit;
+    u8 channel;
 };
 
 struct usb_page {
@@ -363,6 +399,20 @@ struct telemtest_page {
     LabelDesc font;          // the value boxes' style while the screen is built
 };
 
+// The reorder dialog opens over the page that asked for it, whose state must
+// survive it: its own state lives beside the union.
+struct reorder_page {
+    u8* list;  // the caller's, room for max(count, max_allowed) + 1 entries
+    const char* (*text_cb)(u8 item);
+    void (*return_cb)(u8* list);
+    u8 count;       // items in the list now
+    u8 orig_count;  // items above this number are new ones
+    u8 max_allowed;  // 0: no insert or remove
+    u8 selected;
+    u8 copy_from;
+    u8 top;  // the first item shown
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
@@ -378,10 +428,12 @@ struct pagemem {
         struct timer_page timer_page;
         struct trim_page trim_page;
         struct mixer_page mixer_page;
+        struct mixer_limit_page mixer_limit_page;
         struct usb_page usb_page;
         struct xn297dump_page xn297dump_page;
         struct telemtest_page telemtest_page;
     } u;
+    struct reorder_page reorder_page;
 };
 extern struct pagemem pagemem;
 static_assert(sizeof(void*) != 4 || sizeof(pagemem) <= 512, "page memory over 0.5 KB");

@@ -131,6 +131,17 @@ void PAGE_TrainConfigInit(int page);
 void PAGE_XN297DumpInit(int page);
 void PAGE_XN297DumpEvent(void);
 void PAGE_XN297DumpExit(void);
+// The reorder dialog over `list` (room for max(count, max_allowed) + 1
+// entries), filled with the item numbers 1..count and a terminating 0;
+// text_cb names an item. max_allowed 0 keeps the count; otherwise items may
+// be inserted up to max_allowed, an inserted one numbered count + 1. Save
+// hands the list to return_cb, then returns; EXIT drops it.
+void PAGE_ShowReorderList(u8* list, u8 count, u8 selected, u8 max_allowed, const char* (*text_cb)(u8 item),
+                          void (*return_cb)(u8* list));
+void PAGE_ReorderInit(int page);
+// The advanced mixer list and the limits editor of output `page`.
+void PAGE_MixerInit(int page);
+void PAGE_EditLimitsInit(int page);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
