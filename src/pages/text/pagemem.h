@@ -212,6 +212,19 @@ struct about_obj {
     guiLabel_t web, title, version;
 };
 
+constexpr int NUM_TOGGLE_POSITIONS = 3;  // of a switch, each with its icon
+struct toggleselect_obj {
+    guiButton_t revert;
+    guiLabel_t position[NUM_TOGGLE_POSITIONS];
+    guiLabel_t icon[NUM_TOGGLE_POSITIONS];
+    guiScrollable_t scrollable;  // the icons to choose from
+};
+
+struct lang_obj {
+    guiLabel_t name[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -242,6 +255,8 @@ struct _gui_objs {
         usb_obj usb;
         datalog_obj datalog;
         telemcfg_obj telemcfg;
+        toggleselect_obj toggleselect;
+        lang_obj lang;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -326,6 +341,13 @@ struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
 
+struct toggle_select_page {
+    u8 tglicons[NUM_TOGGLE_POSITIONS];  // the element's icons when the page opened
+    u8 elem;                            // the main page element
+    u8 current_toggleicon;              // the highlighted switch position
+    char name[16];                      // the switch's name, the header
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
@@ -342,6 +364,7 @@ struct pagemem {
         struct trim_page trim_page;
         struct mixer_page mixer_page;
         struct usb_page usb_page;
+        struct toggle_select_page toggle_select_page;
     } u;
 };
 extern struct pagemem pagemem;
