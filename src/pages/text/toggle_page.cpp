@@ -18,7 +18,7 @@ constexpr const char* kToggleFiles[] = {"media/toggle0.bmp", "media/toggle1.bmp"
 toggle_select_page& state(void) { return pagemem.u.toggle_select_page; }
 elem& element(void) { return Model.pagecfg2.elem[state().elem]; }
 
-// Eight icons per 8 pixels of the icon images' widths; this display reports
+// One icon per 8 pixels of width of the icon images; this display reports
 // no image sizes, so there are none to offer.
 int get_toggle_icon_count(void) {
     static u8 count;
@@ -35,7 +35,7 @@ int get_toggle_icon_count(void) {
 
 int positions(void) {
     const int n = INPUT_NumSwitchPos(element().src & SRC_INDEX_MASK);
-    return n < 2 ? 2 : n;
+    return n < 2 ? 2 : n > NUM_TOGGLE_POSITIONS ? NUM_TOGGLE_POSITIONS : n;
 }
 
 const void* icon_data(int icon) { return reinterpret_cast<const void*>(static_cast<intptr_t>(icon)); }
