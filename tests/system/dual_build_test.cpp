@@ -268,7 +268,13 @@ void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& scri
         ch[b] = runs(timed_lines(read_file(dir / (tag + ".ch")), ','));
         const std::string uart = read_file(dir / (tag + ".uart"));
         fr[b] = runs(timed_lines(uart, ' '));
-        const size_t at = uart.rfind("\n# ") + 1;  // the last line settings, without their time
+        // The line settings CRSF set, without their time: the first after the
+        // change (the end of power-off drops the clock to 8 MHz, which the
+        // log may show as a last line of its own on either build).
+        size_t at = 0;
+        do at = uart.find("\n# ", at) + 1;
+        while (at && std::stoll(uart.substr(at + 2)) * 1000 < change_ns);
+        ASSERT_NE(at, 0u) << tag << ": no line settings after the change";
         settings[b] = uart.substr(uart.find(' ', at + 2), uart.find('\n', at) - uart.find(' ', at + 2));
         ASSERT_FALSE(fr[b].empty()) << tag;
         EXPECT_GT(fr[b].front().first_us, change_ns / 1000) << tag << ": no frames before the change";

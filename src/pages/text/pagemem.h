@@ -252,6 +252,19 @@ struct advlimit_obj {
     rows_obj rows;
 };
 
+constexpr int NUM_TOGGLE_POSITIONS = 3;  // of a switch, each with its icon
+struct toggleselect_obj {
+    guiButton_t revert;
+    guiLabel_t position[NUM_TOGGLE_POSITIONS];
+    guiLabel_t icon[NUM_TOGGLE_POSITIONS];
+    guiScrollable_t scrollable;  // the icons to choose from
+};
+
+struct lang_obj {
+    guiLabel_t name[PAGE_ROWS];
+    guiScrollable_t scrollable;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -287,6 +300,8 @@ struct _gui_objs {
         reorder_obj reorder;
         advmixer_obj advmixer;
         advlimit_obj advlimit;
+        toggleselect_obj toggleselect;
+        lang_obj lang;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -413,6 +428,13 @@ struct reorder_page {
     u8 top;  // the first item shown
 };
 
+struct toggle_select_page {
+    u8 tglicons[NUM_TOGGLE_POSITIONS];  // the element's icons when the page opened
+    u8 elem;                            // the main page element
+    u8 current_toggleicon;              // the highlighted switch position
+    char name[16];                      // the switch's name, the header
+};
+
 struct pagemem {
     union {
         struct menu_page menu_page;
@@ -432,6 +454,7 @@ struct pagemem {
         struct usb_page usb_page;
         struct xn297dump_page xn297dump_page;
         struct telemtest_page telemtest_page;
+        struct toggle_select_page toggle_select_page;
     } u;
     struct reorder_page reorder_page;
 };

@@ -119,6 +119,14 @@ void PAGE_TimerInit(int page);
 void PAGE_TimerEvent(void);
 void PAGE_TrimInit(int page);
 void PAGE_TrimEditInit(int page);
+// The toggle-icon page of main page element `element` (only for an element
+// with a source), and an icon number (the data) as the text that shows it.
+void TGLICO_Select(guiObject_t* obj, int element);
+void PAGE_ToggleEditInit(int page);
+const char* TGLICO_font_cb(guiObject_t* obj, const void* data);
+// The language list; the external OSD page, empty on this display.
+void PAGE_LanguageInit(int page);
+void PAGE_ExternalOSDInit(int page);
 // The load page's modes.
 enum LoadSaveMode : u8 { LOAD_MODEL = 0, LOAD_COPY = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
 void PAGE_LoadSaveInit(int mode);
