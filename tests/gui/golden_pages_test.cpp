@@ -93,7 +93,8 @@ TEST_F(GoldenPages, SetupAndToolPages) {
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.name);
         load(s.model);
-        ASSERT_TRUE(PROTOCOL_GetOptions()) << "the module images linked against this build (tools/update-golden builds them)";
+        ASSERT_TRUE(PROTOCOL_GetOptions())
+            << "needs the module images linked against this build (tools/update-golden builds them)";
         Model.ppmin_mode = PPM_IN_TRAIN1;
         Transmitter.splash_delay = s.id == PAGEID_SPLASH ? 35 : 0;
         open(s.id);

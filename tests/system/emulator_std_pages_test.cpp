@@ -39,7 +39,8 @@ class EmulatorStdPages : public qvtest::PageFlow {
 };
 
 TEST_F(EmulatorStdPages, ReverseFlipsChannel3AndIsSaved) {
-    const qvtest::EmuRun r = run(to_page(2) + taps("DOWN", 2) + "+0.3 log before\n+0.3 tap RIGHT\n+0.5 log after\n+0.3 screen\n", 8);
+    const qvtest::EmuRun r =
+        run(to_page(2) + taps("DOWN", 2) + "+0.3 log before\n+0.3 tap RIGHT\n+0.5 log after\n+0.3 screen\n", 8);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(screen(0).find("3-THR    [Reversed  ]"), std::string::npos) << screens_;
     EXPECT_NE(section(file("models/model1.ini"), "channel3").find("reverse=1\n"), std::string::npos)
@@ -57,7 +58,8 @@ TEST_F(EmulatorStdPages, AStandardModelLoadedAndBrowsedWithoutAnEditKeepsItsFile
     const std::string saved = file("models/model1.ini");
     ASSERT_NE(saved.find("mixermode=Standard\n"), std::string::npos) << saved;
     std::string script = std::string(kToModelMenu);
-    for (int page = 0; page < 11; ++page) script += taps("DOWN", 1) + taps("ENTER", 1) + "+0.3 screen\n" + taps("EXIT", 1);
+    for (int page = 0; page < 11; ++page)
+        script += taps("DOWN", 1) + taps("ENTER", 1) + "+0.3 screen\n" + taps("EXIT", 1);
     const qvtest::EmuRun r = run(script, 18);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(screen(10).find("Press ENT to change"), std::string::npos) << screens_;  // the last: switch assignment

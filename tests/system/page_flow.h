@@ -55,7 +55,8 @@ class PageFlow : public ::testing::Test {
     // Puts a file onto the volume, next to what earlier puts left there.
     void put(const std::string& name, const std::string& text) {
         write_file(dir_ / "put", text);
-        const std::string cmd = "MTOOLS_SKIP_CHECK=1 mcopy -o -i '" + img_ + "' '" + dir_ / "put" + "' '::" + name + "'";
+        const std::string cmd =
+            "MTOOLS_SKIP_CHECK=1 mcopy -o -i '" + img_ + "' '" + dir_ / "put" + "' '::" + name + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
     }
     void put_heli() { put("models/model1.ini", heli_model(img_)); }
