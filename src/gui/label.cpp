@@ -136,13 +136,13 @@ void GUI_DrawButton(guiObject_t* obj) {
     auto* button = reinterpret_cast<guiButton_t*>(obj);
     gui_select_font(button->desc.font);
     const char* const str = button_text(button);
-    u16 w = obj->box.width, h = obj->box.height;
-    if (w == 0 || h == 0) {
-        u16 text_w, text_h;
-        LCD_GetStringDimensions(str, &text_w, &text_h);
-        if (w == 0) w = text_w;
-        if (h == 0) h = text_h;
-    }
+    u16 text_w, text_h, mark_w, mark_h;
+    LCD_GetStringDimensions(str, &text_w, &text_h);
+    LCD_GetCharDimensions(']', &mark_w, &mark_h);
+    // Selected, the text moves behind the mark and may run past the box:
+    // the plain drawing clears as far.
+    u16 w = obj->box.width, h = obj->box.height ? obj->box.height : text_h;
+    if (w < text_w + mark_w) w = static_cast<u16>(text_w + mark_w);
     GUI_DrawLabelHelper(obj->box.x, obj->box.y, w, h, str, &button->desc, obj == objSELECTED);
 }
 

@@ -13,8 +13,7 @@
 
 namespace qvtest {
 
-inline void check_golden(const char* name) {
-    const std::string got = screen_text();
+inline void check_golden(const char* name, const std::string& got = screen_text()) {
     const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name + ".txt";
     if (std::getenv("QV_UPDATE_GOLDEN")) {
         std::ofstream(path) << got;

@@ -7,6 +7,7 @@
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 #include "protocol/protocol.h"
+#include "version.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ class Pages : public GuiFixture {
 TEST_F(Pages, StartUpShowsTheWelcomePageUntilItsDelayRunsOut) {
     EXPECT_EQ(PAGE_GetID(), PAGEID_SPLASH);
     EXPECT_EQ(line(4).substr(3, 9), qvtest::glyphs("Quorvanel"));
-    EXPECT_EQ(line(7).substr(0, 7), "tazuf7-");
+    const std::string version = qvtest::glyphs(QuorvanelVersion);  // whole, on as many lines as it needs
+    EXPECT_EQ((line(7) + line(8) + line(9)).substr(0, version.size()), version);
     events_for(3400);
     EXPECT_EQ(PAGE_GetID(), PAGEID_SPLASH);
     events_for(300);

@@ -2,6 +2,7 @@
 // fields each row writes) and the stick calibration session it opens.
 #include <functional>
 
+#include "gui/golden.h"
 #include "gui/open_page_fixture.h"
 #include "target/drivers/input/channels.h"
 #include "target/drivers/mcu/stm32/clock.h"
@@ -163,6 +164,20 @@ TEST_F(Calibration, PowerOffAbandonsTheSessionAndLeavesTheShutdownToTheMainLoop)
     open_session();
     EXPECT_EQ(PAGE_GetID(), PAGEID_TXCFG);
     expect_all(kOld);
+}
+
+// Golden screens of the session's three steps, taken while it runs.
+using GoldenCalibration = Calibration;
+
+TEST_F(GoldenCalibration, EachStepOfTheSession) {
+    at(300, [] { qvtest::check_golden("page_calib_centre"); });
+    tap_at(500, Button::Enter);
+    at(900, [] { qvtest::check_golden("page_calib_sweep"); });
+    tap_at(1100, Button::Enter);
+    at(1500, [] { qvtest::check_golden("page_calib_done"); });
+    tap_at(1700, Button::Enter);
+    open_session();
+    EXPECT_EQ(PAGE_GetID(), PAGEID_TXCFG);
 }
 
 }  // namespace

@@ -89,6 +89,19 @@ TEST_F(Widgets, ASelectedLabelMovesBehindAMarkUnlessFilled) {
     EXPECT_EQ(trim_line(5, 2, 6), "Name  ");
 }
 
+TEST_F(Widgets, AButtonLeftByTheSelectionLeavesNoGlyphOfItsMarkedForm) {
+    // A text as wide as its box, and one sized by the toolkit (a dialog's).
+    guiButton_t sized;
+    GUI_CreateButtonPlateText(&button, 2, 5, 5, 1, &plain(), nullptr, nullptr, "Calib");
+    GUI_CreateButton(&sized, 12, 5, BUTTON_GENERIC, nullptr, nullptr, "Ok");
+    GUI_SetSelected(&button.header);
+    EXPECT_EQ(trim_line(5, 2, 14), "]Calib    0k  ");
+    GUI_SetSelected(&sized.header);
+    EXPECT_EQ(trim_line(5, 2, 14), "Calib     ]0k ");
+    GUI_SetSelected(&button.header);
+    EXPECT_EQ(trim_line(5, 2, 14), "]Calib    0k  ");
+}
+
 TEST_F(Widgets, TextSelectEdgesShowWhatTheKeysDo) {
     struct Row {
         const char* name;

@@ -20,6 +20,10 @@ inline std::vector<uint8_t> read_bytes(const std::string& path) {
 }
 // An image the build linked against this test executable.
 inline std::vector<uint8_t> module_image(const char* name) { return read_bytes(std::string(QV_TEST_MODULES "/") + name); }
+inline std::string module_text(const char* name) {
+    const std::vector<uint8_t> bytes = module_image(name);
+    return {bytes.begin(), bytes.end()};
+}
 // Where the loader looks for a protocol's image.
 inline std::string module_path(u8 protocol) {
     return "protocol/" + std::string(PROTOCOL_GetName(protocol)).substr(0, 8) + ".mod";

@@ -1,57 +1,26 @@
 // The pages a pilot uses first, driven through tazu-emu with taps: model
-// setup, the keyboard, the load page in its modes, and what lands in the files.
+// setup, the keyboard, the load page in its modes, the timer and trim pages,
+// and what lands in the files.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/emu_run.h"
 #include "support/vcd_trace.h"
+#include "system/page_flow.h"
 
 namespace {
 
 using qvtest::EmuRun;
+using qvtest::kToModelMenu;
 using qvtest::read_file;
-using qvtest::run_emu;
-using qvtest::TempDir;
-using qvtest::volume_file;
-using qvtest::write_file;
+using qvtest::taps;
 
 // ENTER leaves the welcome page, opens the main menu, the model menu and
 // model setup, its first entry; each later tap is 0.3 s after the one before.
 constexpr const char* kToModelSetup = "1 tap ENTER\n+0.3 tap ENTER\n+0.3 tap ENTER\n+0.3 tap ENTER\n";
 
-std::string taps(const char* button, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += std::string("+0.3 tap ") + button + "\n";
-    return s;
-}
-
-class EmulatorPages : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (std::system("command -v mcopy >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
-        ASSERT_TRUE(qvtest::default_image_with(img_, {}));
-    }
-    // Runs the script until `until` s; the screens it dumped.
-    EmuRun run(const std::string& script, double until, const std::string& extra = "") {
-        write_file(dir_ / "run.txt", script);
-        const EmuRun r = run_emu("--headless --until " + std::to_string(until) + " --image " + img_ + " --script " +
-                                 dir_ / "run.txt" + " --screen " + dir_ / "screen.txt " + extra);
-        screens_ = read_file(dir_ / "screen.txt");
-        return r;
-    }
-    void put(const std::string& name, const std::string& text) {
-        ASSERT_TRUE(qvtest::default_image_with(img_, {{name, text}}));
-    }
-    std::string file(const std::string& name) const { return volume_file(img_, name); }
-    // The last screen dumped.
-    std::string last_screen() const { return screens_.substr(screens_.rfind('@')); }
-
-    TempDir dir_;
-    std::string img_ = dir_ / "tazu.img";
-    std::string screens_;
-};
+using EmulatorPages = qvtest::PageFlow;
 
 TEST_F(EmulatorPages, ARenamedModelIsWrittenAtOnceAndListedWithoutUnsaved) {
     // Name row, keyboard; 'q' is highlighted first; DONE is two right of "012".
@@ -210,6 +179,42 @@ TEST_F(EmulatorPages, TheToggleOfModelOneOpensItsIconPageWhichWrapsAndReturns) {
     EXPECT_NE(shots[3].find("Main page config"), std::string::npos) << shots[3];
     EXPECT_NE(shots[3].find("]Toggle1"), std::string::npos) << "back on its row" << shots[3];
     EXPECT_EQ(file("models/model1.ini"), before);
+}
+
+// Held EXIT returns to the main page.
+constexpr const char* kHome = "+0.3 press EXIT\n+1.2 release EXIT\n";
+
+TEST_F(EmulatorPages, ACountdownSetOnTheTimerPageCountsDownOnTheMainPage) {
+    // The model menu's third row. Timer1 from stop-prop to countdown, its
+    // switch stays THR; Start, the fourth line, six steps of 5 s up. The
+    // throttle up starts it on the main page.
+    const std::string script = std::string(kToModelMenu) + taps("DOWN", 2) + taps("ENTER", 1) + taps("RIGHT", 1) +
+                               taps("DOWN", 3) + taps("RIGHT", 6) + "+0.3 screen\n" + kHome + "+0.5 screen\n" +
+                               "+0.3 stick LEFT_V 50\n+10 screen\n";
+    const EmuRun r = run(script, 22);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(screen(0).find("Timer1     countdown"), std::string::npos) << screens_;
+    EXPECT_NE(screen(0).find("Start     [00:30      ]"), std::string::npos) << screens_;
+    EXPECT_EQ(screen(1).substr(50, 8), "= 00:30 ") << screens_;  // Timer1's box, standing
+    const std::string later = screen(2).substr(50, 8);
+    EXPECT_TRUE(later == "= 00:20 " || later == "= 00:19 ") << screens_;
+    EXPECT_NE(file("models/model1.ini").find("[timer1]\ntype=countdown\nsrc=THR\ntime=30\n"), std::string::npos)
+        << file("models/model1.ini");
+}
+
+TEST_F(EmulatorPages, ATrimStepSetOnTheTrimPageLandsInTheModelAndStepsTheTrim) {
+    // The model menu's fifth row; DOWN selects the first trim's step: 0.1
+    // up two steps. On the main page one tap of TRIMRH+ moves Ch1 by 0.3 %.
+    const std::string script = std::string(kToModelMenu) + taps("DOWN", 4) + taps("ENTER", 1) + taps("DOWN", 1) +
+                               taps("RIGHT", 2) + "+0.3 screen\n" + kHome +
+                               "+0.3 log before\n+0.3 tap TRIMRH+\n+0.3 log after\n";
+    const EmuRun r = run(script, 11);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(screen(0).find("\nAIL   [0.3      ]TRIMRH"), std::string::npos) << screens_;
+    EXPECT_EQ(channel_after("after", 1) - channel_after("before", 1), 30);
+    EXPECT_NE(file("models/model1.ini").find("[trim1]\nsrc=RIGHT_H\npos=TRIMRH+\nneg=TRIMRH-\nstep=3\n"),
+              std::string::npos)
+        << file("models/model1.ini");
 }
 
 }  // namespace

@@ -1,118 +1,126 @@
-// The transmitter and standard mixer pages end to end through tazu-emu: taps in a script, the
-// screen dumps and the files the firmware saved at power-off.
+// The transmitter menu's pages and the main menu's about page end to end
+// through tazu-emu: taps in a script, the screen dumps and the files the
+// firmware saved at power-off.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/emu_run.h"
+#include "system/page_flow.h"
 
 namespace {
 
-using qvtest::EmuRun;
+using qvtest::kToTxMenu;
 using qvtest::read_file;
-using qvtest::run_emu;
-using qvtest::TempDir;
+using qvtest::taps;
 using qvtest::volume_file;
-using qvtest::write_file;
 
-// Main page, ENTER: the main menu; its second row is the transmitter menu.
-constexpr const char* kToTxMenu = "4 tap ENTER\n+0.3 tap DOWN\n+0.3 tap ENTER\n";
+using EmulatorTxPages = qvtest::PageFlow;
 
-struct PageRun {
-    EmuRun run;
-    std::string screen;
-    std::string image;
-};
-
-PageRun run_script(const TempDir& dir, const std::string& script) {
-    PageRun r;
-    r.image = dir / "tazu.img";
-    EXPECT_EQ(std::system(("cp " + std::string(QV_DEFAULT_IMAGE) + " " + r.image).c_str()), 0);
-    write_file(dir / "run.txt", script);
-    r.run = run_emu("--headless --until 10 --image " + r.image + " --script " + dir / "run.txt" + " --screen " +
-                    dir / "screen.txt");
-    r.screen = read_file(dir / "screen.txt");
-    return r;
-}
-
-TEST(EmulatorTxPages, StickModeSetOnTheConfigurationPageLandsInTxIni) {
-    if (std::system("command -v mtype >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
-    TempDir dir;
-    const PageRun r = run_script(dir, std::string(kToTxMenu) + "+0.3 tap ENTER\n+0.3 tap RIGHT\n+0.3 screen\n");
-    ASSERT_EQ(r.run.status, 0) << r.run.out;
-    EXPECT_NE(r.screen.find("Stick mode   [Mode 3  ]"), std::string::npos) << r.screen;
-    const std::string tx = volume_file(r.image, "tx.ini");
-    EXPECT_NE(tx.find("mode=3\n"), std::string::npos) << tx;
-}
-
-TEST(EmulatorTxPages, RangeTestWithAWiredProtocolIsRefusedAndChangesNothing) {
-    if (std::system("command -v mtype >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
-    TempDir dir;
-    const std::string before = volume_file(std::string(QV_DEFAULT_IMAGE), "models/model1.ini");
-    const PageRun r = run_script(dir, std::string(kToTxMenu) +
-                                          "+0.3 tap DOWN\n+0.3 tap DOWN\n+0.3 tap DOWN\n+0.3 tap ENTER\n"
-                                          "+0.3 tap ENTER\n+0.3 screen\n");
-    ASSERT_EQ(r.run.status, 0) << r.run.out;
-    EXPECT_NE(r.screen.find("Range Test"), std::string::npos) << r.screen;
-    EXPECT_NE(r.screen.find("No range test possible."), std::string::npos) << r.screen;
-    EXPECT_EQ(volume_file(r.image, "models/model1.ini"), before);
-}
-
-// The shipped helicopter template as model 1, a standard model on PPM.
-void put_heli_model(const std::string& image, const TempDir& dir) {
-    std::string heli = volume_file(image, "template/heli_std.ini");
-    heli.replace(heli.find("template=Heli standard"), 22, "name=Heli");
-    heli.insert(heli.find("type=heli\n") + 10, "[radio]\nprotocol=PPM\nnum_channels=8\n");
-    write_file(dir / "model1.ini", heli);
-    const std::string put = "MTOOLS_SKIP_CHECK=1 mcopy -o -i " + image + " " + dir / "model1.ini" + " ::models/";
-    ASSERT_EQ(std::system(put.c_str()), 0);
-}
-
-TEST(EmulatorTxPages, StandardReverseFlipsChannel3AndIsSaved) {
-    if (std::system("command -v mtype >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
-    TempDir dir;
-    const std::string image = dir / "tazu.img";
-    ASSERT_EQ(std::system(("cp " + std::string(QV_DEFAULT_IMAGE) + " " + image).c_str()), 0);
-    put_heli_model(image, dir);
-    // Main menu, model menu, its second row (Reverse), then Ch3.
-    write_file(dir / "run.txt",
-               "4 tap ENTER\n+0.3 tap ENTER\n+0.3 tap DOWN\n+0.3 tap ENTER\n+0.3 tap DOWN\n+0.3 tap DOWN\n"
-               "+0.3 log before\n+0.3 tap RIGHT\n+0.5 log after\n+0.3 screen\n");
-    const EmuRun r = run_emu("--headless --until 8 --image " + image + " --script " + dir / "run.txt" +
-                             " --screen " + dir / "screen.txt" + " --channels-log " + dir / "ch.log");
-    ASSERT_EQ(r.status, 0) << r.out;
-    const std::string screen = read_file(dir / "screen.txt");
-    EXPECT_NE(screen.find("3-THR    [Reversed  ]"), std::string::npos) << screen;
-    const std::string model = volume_file(image, "models/model1.ini");
-    const size_t ch3 = model.find("[channel3]");
-    ASSERT_NE(ch3, std::string::npos) << model;
-    EXPECT_NE(model.find("reverse=1", ch3), std::string::npos) << model;
-    EXPECT_LT(model.find("reverse=1", ch3), model.find("[", ch3 + 1)) << model;
-    // Ch3, the throttle, on the line after each mark: low, then high.
-    const std::string log = read_file(dir / "ch.log");
-    auto ch3_after = [&](const char* mark) {
-        const size_t at = log.find(mark);
-        const size_t line = log.find('\n', at) + 1;
-        const std::string l = log.substr(line, log.find('\n', line) - line);
-        size_t p = l.find(',');
-        for (int i = 0; i < 2; ++i) p = l.find(',', p + 1);
-        return std::stoi(l.substr(p + 1));
+// Each setting from its row of the configuration page (the transmitter
+// menu's first row) as it shows and as tx.ini stores it.
+TEST_F(EmulatorTxPages, SettingsSteppedOnTheConfigurationPageLandInTxIni) {
+    const struct {
+        const char* name;
+        int row;           // DOWN taps from Stick mode
+        const char* step;  // the keys that change it
+        const char* shown;
+        const char* stored;
+    } settings[] = {
+        {"stick mode", 0, "+0.3 tap RIGHT\n", "Stick mode   [Mode 3  ]", "\nmode=3\n"},
+        {"battery alarm", 5, "+0.3 tap RIGHT\n+0.3 tap RIGHT\n", "Batt alarm   [ 6.62V  ]", "\nbatt_alarm=6620\n"},
     };
-    EXPECT_LT(ch3_after("log before"), -5000);
-    EXPECT_GT(ch3_after("log after"), 5000);
+    for (const auto& s : settings) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(qvtest::default_image_with(img_, {}));
+        const qvtest::EmuRun r =
+            run(std::string(kToTxMenu) + taps("ENTER", 1) + taps("DOWN", s.row) + s.step + "+0.3 screen\n", 10);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(screen(0).find(s.shown), std::string::npos) << screens_;
+        EXPECT_NE(file("tx.ini").find(s.stored), std::string::npos) << file("tx.ini");
+    }
 }
 
-TEST(EmulatorTxPages, CancelledCalibrationLeavesTxIniAsItWas) {
-    if (std::system("command -v mtype >/dev/null 2>&1") != 0) GTEST_SKIP() << "mtools is not installed";
-    TempDir dir;
-    const std::string before = volume_file(std::string(QV_DEFAULT_IMAGE), "tx.ini");
-    const PageRun r = run_script(dir, std::string(kToTxMenu) +
-                                          "+0.3 tap ENTER\n+0.3 tap DOWN\n+0.3 tap ENTER\n+0.5 screen\n"
-                                          "+0.3 stick RIGHT_H 100\n+0.3 tap EXIT\n+0.5 screen\n");
-    ASSERT_EQ(r.run.status, 0) << r.run.out;
-    EXPECT_NE(r.screen.find("Center all"), std::string::npos) << r.screen;
-    EXPECT_NE(r.screen.find("Configure"), std::string::npos) << r.screen;
-    EXPECT_EQ(volume_file(r.image, "tx.ini"), before);
+// Every stick and the knob to `percent`, all at once 0.3 s after the line
+// before.
+std::string all_sticks(int percent) {
+    std::string s;
+    for (const char* stick : {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H", "AUX2"})
+        s += std::string(s.empty() ? "+0.3" : "+0") + " stick " + stick + " " + std::to_string(percent) + "\n";
+    return s;
+}
+
+// The configuration page's Sticks row opens the calibration.
+const std::string kToCalibration = std::string(kToTxMenu) + taps("ENTER", 1) + taps("DOWN", 1) + taps("ENTER", 1);
+
+TEST_F(EmulatorTxPages, CalibrationAtHalfTravelStoresTheRangesOfEachInput) {
+    // Centred (the throttle too) and ENTER; to -50 % and +50 %, back, and
+    // ENTER twice: each input saw its centre 2048 and 2048 -/+ 800.
+    const std::string script = kToCalibration + all_sticks(0) + taps("ENTER", 1) + "+0.3 screen\n" +
+                               all_sticks(-50) + all_sticks(50) + all_sticks(0) + taps("ENTER", 1) +
+                               "+0.3 screen\n" + taps("ENTER", 1) + "+0.3 screen\n";
+    const qvtest::EmuRun r = run(script, 10);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(screen(0).find("Move sticks and knobs"), std::string::npos) << screens_;
+    EXPECT_NE(screen(1).find("Calibration done."), std::string::npos) << screens_;
+    EXPECT_NE(screen(2).find("Configure"), std::string::npos) << screens_;
+    const std::string tx = file("tx.ini");
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_NE(tx.find("[calibrate" + std::to_string(n) + "]\n  max=2848\n  min=1248\n  zero=2048\n"),
+                  std::string::npos)
+            << tx;
+}
+
+TEST_F(EmulatorTxPages, CancelledCalibrationLeavesTxIniAsItWas) {
+    const std::string before = file("tx.ini");
+    const qvtest::EmuRun r =
+        run(kToCalibration + "+0.5 screen\n+0.3 stick RIGHT_H 100\n+0.3 tap EXIT\n+0.5 screen\n", 10);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(screen(0).find("Center all"), std::string::npos) << screens_;
+    EXPECT_NE(screen(1).find("Configure"), std::string::npos) << screens_;
+    EXPECT_EQ(file("tx.ini"), before);
+}
+
+TEST_F(EmulatorTxPages, ChannelMonitorShowsTheMixerOutputAndTheSticks) {
+    // The transmitter menu's second row; RIGHT to the stick view, LEFT back.
+    // The plane's Ch1 is the aileron through 30 % expo.
+    const qvtest::EmuRun r = run(std::string(kToTxMenu) + taps("DOWN", 1) + taps("ENTER", 1) +
+                                     "+0 stick RIGHT_H 50\n+0.5 screen\n" + taps("RIGHT", 1) + "+0.5 screen\n" +
+                                     taps("LEFT", 1) + "+0.5 screen\n",
+                                 9);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string mixer = screen(0), sticks = screen(1);
+    EXPECT_EQ(mixer.substr(0, 24), "Mixer output          ->") << screens_;
+    EXPECT_NE(mixer.find("\nCh1      39 Ch2       0 \nCh3    -100 "), std::string::npos) << screens_;
+    EXPECT_EQ(sticks.substr(0, 24), "Stick input           <-") << screens_;
+    EXPECT_NE(sticks.find("\nAIL      50 ELE       0 \nTHR    -100 RUD       0 \n"), std::string::npos) << screens_;
+    EXPECT_EQ(screen(2), mixer);
+}
+
+TEST_F(EmulatorTxPages, RangeTestWithAWiredProtocolIsRefusedAndChangesNothing) {
+    const std::string before = file("models/model1.ini");
+    const qvtest::EmuRun r = run(std::string(kToTxMenu) + taps("DOWN", 3) + taps("ENTER", 2) + "+0.3 screen\n", 10);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(screens_.find("Range Test"), std::string::npos) << screens_;
+    EXPECT_NE(screens_.find("No range test possible."), std::string::npos) << screens_;
+    EXPECT_EQ(file("models/model1.ini"), before);
+}
+
+TEST_F(EmulatorTxPages, TheAboutPageShowsTheWholeVersion) {
+    // The build's version string, as the generated source holds it.
+    const std::string source = read_file(QV_VERSION_CPP);
+    const size_t open = source.find("QuorvanelVersion[] = \"") + 22;
+    const std::string version = source.substr(open, source.find('"', open) - open);
+    ASSERT_GT(version.size(), 19u) << source;
+    // The main menu's fourth row.
+    const qvtest::EmuRun r = run("4 tap ENTER\n" + taps("DOWN", 3) + taps("ENTER", 1) + "+0.3 screen\n", 6);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string about = screen(0);
+    EXPECT_EQ(about.substr(0, 24), "About Quorvanel         ") << about;
+    EXPECT_NE(about.find("\nQuorvanel FW version:"), std::string::npos) << about;
+    // From line 5 on, 24 characters a line.
+    std::string shown;
+    for (size_t line = 5; line < 8; ++line) shown += about.substr(line * 25, 24);
+    EXPECT_EQ(shown.substr(0, version.size()), version) << about;
 }
 
 }  // namespace

@@ -19,9 +19,11 @@ struct menu_obj {
     guiScrollable_t scrollable;
 };
 
+constexpr int VERSION_LINES = 3;  // 63 characters on 24 columns
+
 struct splash_obj {
     guiLabel_t name;
-    guiLabel_t version;
+    guiLabel_t version[VERSION_LINES];
 };
 
 struct loadsave_obj {
@@ -222,7 +224,7 @@ struct telemtest_obj {
 };
 
 struct about_obj {
-    guiLabel_t web, title, version;
+    guiLabel_t web, title, version[VERSION_LINES];
 };
 
 struct xn297dump_obj {

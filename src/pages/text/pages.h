@@ -103,6 +103,9 @@ void PAGE_ThroCurvesInit(int page);
 void PAGE_PitCurvesInit(int page);
 void PAGE_DrExpInit(int page);
 void PAGE_AboutInit(int page);
+// The firmware's version string from line y on, in as many of the labels
+// `lines` as it needs (VERSION_LINES at most).
+void PAGE_ShowVersion(guiLabel_t* lines, u16 y, const LabelDesc* desc);
 void PAGE_TelemconfigInit(int page);
 // One step (dir +-1 short, +-2 long) of an alarm limit within [min, max],
 // snapped to the short step in the direction of travel.

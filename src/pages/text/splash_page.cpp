@@ -4,7 +4,6 @@
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 #include "target/drivers/mcu/stm32/clock.h"
-#include "version.h"
 
 namespace {
 // When the page ends; set at its first event and never cleared, so the
@@ -25,7 +24,7 @@ void PAGE_SplashInit(int) {
     PAGE_SetActionCB(splash_action);
     splash_obj& s = gui_objs.u.splash;
     GUI_CreateLabelBox(&s.name, 3, 4, 0, 0, &Display.font[LABEL_STYLE_MODELNAME], nullptr, nullptr, "Quorvanel");
-    GUI_CreateLabelBox(&s.version, 0, 7, 0, 0, &Display.font[LABEL_STYLE_DEFAULT], nullptr, nullptr, QuorvanelVersion);
+    PAGE_ShowVersion(s.version, 7, &Display.font[LABEL_STYLE_DEFAULT]);
 }
 
 void PAGE_SplashEvent(void) {
