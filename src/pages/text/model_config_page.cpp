@@ -61,5 +61,5 @@ void PAGE_ModelConfigInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader(kHeaders[Model.type < 3 ? Model.type : 0]);
     if (Model.type != MODELTYPE_HELI) return;
-    GUI_CreateScrollable(&gui_objs.u.rows.scrollable, 0, 1, 24, 11, 1, kHeliRows, row_cb, nullptr, nullptr, nullptr);
+    ROW_CreateList(&gui_objs.u.rows.scrollable, kHeliRows, row_cb);
 }

@@ -255,6 +255,5 @@ void PAGE_ModelInit(int) {
     memset(&mp(), 0, sizeof mp());
     PAGE_SetModal(0);
     PAGE_ShowHeader("Model setup");
-    GUI_CreateScrollable(&objs().scrollable, 0, 1, 24, 11, 1, kRows, row_cb, nullptr, nullptr, nullptr);
-    PAGE_SetScrollable(&objs().scrollable, &position);
+    ROW_CreateList(&objs().scrollable, kRows, row_cb, nullptr, nullptr, &position);
 }

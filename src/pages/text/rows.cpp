@@ -6,6 +6,7 @@
 #include "inputs.h"
 #include "misc/misc.h"
 #include "misc/printf.h"
+#include "pages/text/pages.h"
 
 namespace {
 constexpr u16 kLabelWidth = 13;
@@ -22,6 +23,12 @@ void ROW_Build(const RowDesc& desc, guiLabel_t* label, guiTextSelect_t* select, 
         x = 1, w = kValueX + kValueWidth - 1;
     GUI_CreateTextSourcePlate(select, x, static_cast<u16>(y), w, 1, &Display.font[LABEL_STYLE_TEXTSEL], desc.press,
                               desc.value, desc.input, data);
+}
+
+void ROW_CreateList(guiScrollable_t* list, int count, int (*row_cb)(int, int, int, void*),
+                    guiObject_t* (*getobj_cb)(int, int, void*), int (*size_cb)(int, void*), u16* selected) {
+    GUI_CreateScrollable(list, 0, 1, 24, 11, 1, static_cast<u8>(count), row_cb, getobj_cb, size_cb, nullptr);
+    if (selected) PAGE_SetScrollable(list, selected);
 }
 
 s32 ROW_Step(s32 value, s32 min, s32 max, int dir, u8* changed) {

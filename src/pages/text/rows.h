@@ -19,6 +19,13 @@ struct RowDesc {
 // to both callbacks.
 void ROW_Build(const RowDesc& desc, guiLabel_t* label, guiTextSelect_t* select, int y, void* data);
 
+// The page's list under the header line: the whole width, a line a row
+// unless size_cb says more. With `selected`, the page keeps the selected row
+// there across the pages it opens.
+void ROW_CreateList(guiScrollable_t* list, int count, int (*row_cb)(int absrow, int relrow, int y, void* data),
+                    guiObject_t* (*getobj_cb)(int relrow, int col, void* data) = nullptr,
+                    int (*size_cb)(int absrow, void* data) = nullptr, u16* selected = nullptr);
+
 // A value stepped within min..max; 1 in *changed when it moved.
 s32 ROW_Step(s32 value, s32 min, s32 max, int dir, u8* changed);
 // An entry of a text table stepped within it, shown as its text.

@@ -5,6 +5,7 @@
 #include "music.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "telemetry.h"
 
 namespace {
@@ -128,6 +129,5 @@ void PAGE_TelemconfigInit(int) {
         return;
     }
     PAGE_ShowHeader(PAGE_GetName(PAGEID_TELEMCFG));
-    GUI_CreateScrollable(&o.scrollable, 0, 1, 24, 11, 1, NUM_TELEM_ALARMS, row_cb, getobj_cb, nullptr, nullptr);
-    PAGE_SetScrollable(&o.scrollable, &current_selected);
+    ROW_CreateList(&o.scrollable, NUM_TELEM_ALARMS, row_cb, getobj_cb, nullptr, &current_selected);
 }

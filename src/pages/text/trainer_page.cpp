@@ -85,5 +85,5 @@ void PAGE_TrainConfigInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader(kHeaders[mode - 1]);
     const u8 rows = mode == PPM_IN_SOURCE ? 3 : kMapRow + MAX_PPM_IN_CHANNELS;
-    GUI_CreateScrollable(&gui_objs.u.rows.scrollable, 0, 1, 24, 11, 1, rows, row_cb, nullptr, nullptr, nullptr);
+    ROW_CreateList(&gui_objs.u.rows.scrollable, rows, row_cb);
 }

@@ -8,6 +8,7 @@
 #include "music.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "screen/text/lcd.h"
 #include "target/drivers/backlight/backlight.h"
 #include "timer.h"
@@ -176,6 +177,5 @@ void PAGE_TxConfigureInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader("Configure");
     guiScrollable_t* list = &gui_objs.u.tx.scrollable;
-    GUI_CreateScrollable(list, 0, 1, 24, 11, 1, ITEM_LAST, row_cb, getobj_cb, size_cb, nullptr);
-    PAGE_SetScrollable(list, &current_selected);
+    ROW_CreateList(list, ITEM_LAST, row_cb, getobj_cb, size_cb, &current_selected);
 }

@@ -52,5 +52,5 @@ int row_cb(int absrow, int relrow, int y, void*) {
 void PAGE_VideoSetupInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader("Video");
-    GUI_CreateScrollable(&gui_objs.u.rows.scrollable, 0, 1, 24, 11, 1, 4, row_cb, nullptr, nullptr, nullptr);
+    ROW_CreateList(&gui_objs.u.rows.scrollable, 4, row_cb);
 }
