@@ -35,6 +35,21 @@ s32 ROW_Step(s32 value, s32 min, s32 max, int dir, u8* changed) {
     return GUI_TextSelectHelper(value, min, max, static_cast<s8>(dir), 1, 1, changed);
 }
 
+const char* ROW_NumberValue(guiObject_t*, int dir, void* data) {
+    const RowNumber& n = *static_cast<const RowNumber*>(data);
+    s32 v = n.type == ROW_S8    ? *static_cast<s8*>(n.field)
+            : n.type == ROW_U16 ? *static_cast<u16*>(n.field)
+                                : *static_cast<u8*>(n.field);
+    u8 changed = 0;
+    v = GUI_TextSelectHelper(v, n.min, n.max, static_cast<s8>(dir), n.step, n.longstep, &changed);
+    if (changed) {
+        if (n.type == ROW_U16) *static_cast<u16*>(n.field) = static_cast<u16>(v);
+        else *static_cast<u8*>(n.field) = static_cast<u8>(v);
+        if (n.changed) n.changed(static_cast<int>(v));
+    }
+    return ROW_Number(v);
+}
+
 const char* ROW_Choice(u8* value, int dir, const char* const* texts, int count, u8* changed) {
     *value = static_cast<u8>(ROW_Step(*value, 0, count - 1, dir, changed));
     return texts[*value < count ? *value : 0];
