@@ -60,6 +60,11 @@ const char* ROW_Number(s32 value) {
     return tempstring;
 }
 
+const char* ROW_Volts(s32 mv) {
+    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%2d.%02dV", static_cast<int>(mv / 1000), static_cast<int>(mv % 1000 / 10));
+    return tempstring;
+}
+
 const char* ROW_Fit(const char* str, unsigned width) {
     if (strlen(str) <= width) return str;
     if (str != tempstring) strlcpy(tempstring, str, TEMPSTRING_SIZE);

@@ -46,6 +46,8 @@ s32 ROW_Step(s32 value, s32 min, s32 max, int dir, u8* changed);
 const char* ROW_Choice(u8* value, int dir, const char* const* texts, int count, u8* changed);
 // The number in tempstring.
 const char* ROW_Number(s32 value);
+// Millivolts in tempstring as volts with two decimals ("%2d.%02dV").
+const char* ROW_Volts(s32 mv);
 // str fitted to `width` columns: a longer one is cut and ends in "..".
 const char* ROW_Fit(const char* str, unsigned width);
 

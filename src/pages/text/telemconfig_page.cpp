@@ -92,10 +92,7 @@ void limit_th_cb(guiObject_t* obj, void* data) {
     _GUI_Redraw(obj);
 }
 
-const char* idx_cb(guiObject_t*, const void* data) {
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", row_of(data) + 1);
-    return tempstring;
-}
+const char* idx_cb(guiObject_t*, const void* data) { return ROW_Number(row_of(data) + 1); }
 
 int row_cb(int absrow, int relrow, int y, void*) {
     telemcfg_obj& o = gui_objs.u.telemcfg;

@@ -111,10 +111,7 @@ const char* format(const Row& r, s32 v) {
     switch (r.format & FORMAT_MASK) {
     case F_MODE: tfp_snprintf(tempstring, TEMPSTRING_SIZE, "Mode %d", static_cast<int>(v)); break;
     case F_MINUTES: tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%2dmn", static_cast<int>(v)); break;
-    case F_VOLTS:
-        tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%2d.%02dV", static_cast<int>(v / 1000),
-                     static_cast<int>(v % 1000 / 10));
-        break;
+    case F_VOLTS: return ROW_Volts(v);
     case F_TIME: TIMER_SetString(tempstring, v * 1000); break;
     case F_NUMBER: return ROW_Number(v);
     default: {
