@@ -51,50 +51,36 @@ guiObject_t* obj_cb(int relrow, int col, void*) {
     return col ? &o.value2[relrow].header : &o.value1[relrow].header;
 }
 
-// The lines of the chosen function into the page state; whether they fit its switch.
-int collect_lines(bool* fits) {
-    memset(&pagemem.u.mixer_page, 0, sizeof pagemem.u.mixer_page);
-    const MappedSimpleChannels& map = mapped_std_channels;
-    const u8 dests[3] = {map.aile, map.elev, map.rudd};
-    const int count = STDMIX_GetMixers(pagemem.u.mixer_page.mixer_ptr, dests[drexp_type], 4);
-    *fits = count == STDMIX_ExpectedLines(map.switches[SWITCHFUNC_DREXP_AIL + drexp_type]);
-    return count;
-}
-
-// Another function with as many lines only changes the values: they are
-// redrawn in place, the selection stays; any other is a new page.
-void show_function(void) {
-    stddrexp_obj& o = gui_objs.u.stddrexp;
-    bool fits;
-    const int count = collect_lines(&fits);
-    if (!fits || count != o.scrollable.item_count) {
-        PAGE_RemoveAllObjects();
-        PAGE_DrExpInit(0);
-        return;
-    }
-    for (int row = 0; row < count; ++row) {
-        _GUI_Redraw(&o.value1[row].header);
-        _GUI_Redraw(&o.value2[row].header);
-    }
-}
-
 const char* type_cb(guiObject_t*, int dir, void*) {
     u8 changed = 0;
     const int v = GUI_TextSelectHelper(drexp_type, 0, 2, static_cast<s8>(dir), 1, 1, &changed);
     if (changed) {
         drexp_type = static_cast<u8>(v);
-        show_function();
+        PAGE_DrExpInit(0);
     }
     static const char* const kNames[] = {"AIL", "ELE", "RUD"};
     return kNames[drexp_type];
 }
 }  // namespace
 
+// Also for another function while the page is built: with as many lines,
+// only the values change and are redrawn in place, the selection stays.
 void PAGE_DrExpInit(int) {
     PAGE_SetModal(0);
     stddrexp_obj& o = gui_objs.u.stddrexp;
-    bool fits;
-    const int count = collect_lines(&fits);
+    memset(&pagemem.u.mixer_page, 0, sizeof pagemem.u.mixer_page);
+    const MappedSimpleChannels& map = mapped_std_channels;
+    const u8 dests[3] = {map.aile, map.elev, map.rudd};
+    const int count = STDMIX_GetMixers(pagemem.u.mixer_page.mixer_ptr, dests[drexp_type], 4);
+    const bool fits = count == STDMIX_ExpectedLines(map.switches[SWITCHFUNC_DREXP_AIL + drexp_type]);
+    if (fits && !GUI_IsEmpty() && count == o.scrollable.item_count) {
+        for (int row = 0; row < count; ++row) {
+            _GUI_Redraw(&o.value1[row].header);
+            _GUI_Redraw(&o.value2[row].header);
+        }
+        return;
+    }
+    PAGE_RemoveAllObjects();
     if (!fits) {
         STDMIX_ShowInvalid();  // shares the widget storage: before any other widget
         return;
