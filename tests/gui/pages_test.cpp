@@ -70,7 +70,7 @@ TEST_F(Pages, MenusListTheirPagesForTheMixerModeAndExitReturnsThroughTheStack) {
     EXPECT_EQ(line(7), "7.Main page config      ");
     EXPECT_EQ(line(8), std::string(24, ' ')) << "seven pages in the advanced mode";
     open_row(1);
-    EXPECT_EQ(title(), padded("Mixer")) << "a page still to come shows its title";
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MIXER);
     tap(Button::Exit);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODELMNU);
     tap(Button::Exit);

@@ -50,6 +50,23 @@ TEST_F(StandardPages, SubtrimInTenthsAndNeverPastTheSixteenLimits) {
     EXPECT_EQ(gui_objs.u.stdchan.scrollable.item_count, NUM_OUT_CHANNELS);
 }
 
+// The limits are 16: a model file naming more channels lists no more rows.
+TEST_F(StandardPages, ChannelPagesNeverListPastTheSixteenLimits) {
+    Model.num_channels = 20;
+    const struct {
+        PageID id;
+        guiScrollable_t* list;
+    } cases[] = {{PAGEID_REVERSE, &gui_objs.u.stdchan.scrollable},
+                 {PAGEID_FAILSAFE, &gui_objs.u.stdchan.scrollable},
+                 {PAGEID_TRAVELADJ, &gui_objs.u.stdtravel.scrollable}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        open(c.id);
+        EXPECT_EQ(c.list->item_count, NUM_OUT_CHANNELS);
+        PAGE_Pop();
+    }
+}
+
 TEST_F(StandardPages, FailSafeEnterTogglesAndTheValueSteps) {
     open(PAGEID_FAILSAFE);
     EXPECT_TRUE(qvtest::screen_shows("Off"));

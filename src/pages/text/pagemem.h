@@ -212,6 +212,27 @@ struct about_obj {
     guiLabel_t web, title, version;
 };
 
+constexpr int REORDER_ROWS = 10;  // items shown under the two lines of controls
+struct reorder_obj {
+    guiButton_t up, down, save, copy, insert, remove;
+    guiTextSelect_t item_sel, copy_sel;
+    guiLabel_t item[REORDER_ROWS];
+};
+
+struct advmixer_obj {
+    guiButton_t name[PAGE_ROWS];
+    guiButton_t tmpl[PAGE_ROWS];
+    guiLabel_t src[PAGE_ROWS];
+    guiScrollable_t scrollable;
+    guiKeyboard_t keyboard;
+};
+
+struct advlimit_obj {
+    guiLabel_t title;
+    guiButton_t revert;
+    rows_obj rows;
+};
+
 // The template editor: its header, up to nine rows (a rate row starts with
 // its link button), the channel's bar and the line's graph.
 constexpr int MIXTEMPL_ROWS = 9;
@@ -267,6 +288,9 @@ struct _gui_objs {
         usb_obj usb;
         datalog_obj datalog;
         telemcfg_obj telemcfg;
+        reorder_obj reorder;
+        advmixer_obj advmixer;
+        advlimit_obj advlimit;
         advmixcfg_obj advmixcfg;
         advcurve_obj advcurve;
     } u;
@@ -340,9 +364,10 @@ struct trim_page {
 };
 
 // The mixer pages. The standard curve and dual-rate pages point at the
-// function's lines; the template editor works on copies of one channel's
-// lines until it saves them, and keeps them while the curve editor or the
-// reorder dialog is stacked over it.
+// function's lines. The advanced mixer list keeps the channel order being
+// edited and the name of a virtual channel being typed. The template editor
+// works on copies of one channel's lines until it saves them, and keeps them
+// while the curve editor or the reorder dialog is stacked over it.
 constexpr int NUM_COMPLEX_MIXERS = 10;  // lines the template editor holds
 struct curve_edit {
     struct Curve curve;    // the copy being edited
@@ -353,15 +378,24 @@ struct curve_edit {
 struct mixer_page {
     struct Mixer* mixer_ptr[4];  // the standard pages' lines
     struct Mixer* cur_mixer;     // the line shown
+    u8 list[NUM_DESTINATIONS + 1];  // the reorder dialog's, with its terminating 0
+    s32 kb_result;                  // the virtual channel renamed + 1, 0 on EXIT
+    char kb_text[VIRT_NAME_LEN];
     struct Mixer mixer[NUM_COMPLEX_MIXERS];
     u8 channel;
     u8 cur_template;
     u8 num_mixers;          // lines a save stores
     u8 num_complex_mixers;  // lines of the complex layout
     u8 link_curves;         // bit 0: the mid rate follows the high rate, bit 1: the low rate does
-    u8 list[NUM_DESTINATIONS + 1];  // the reorder dialog's items, ended by 0
-    s32 inputs[NUM_INPUTS + 1];     // inputs as the graphs last showed them
+    s32 inputs[NUM_INPUTS + 1];  // inputs as the graphs last showed them
     struct curve_edit curve_edit;
+};
+
+// The limits editor: the live limit and the one Revert restores.
+struct mixer_limit_page {
+    struct Limit origin_limit;
+    struct Limit* limit;
+    u8 channel;
 };
 
 struct usb_page {
@@ -370,6 +404,20 @@ struct usb_page {
 
 struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
+};
+
+// The reorder dialog opens over the page that asked for it, whose state must
+// survive it: its own state lives beside the union.
+struct reorder_page {
+    u8* list;  // the caller's, room for max(count, max_allowed) + 1 entries
+    const char* (*text_cb)(u8 item);
+    void (*return_cb)(u8* list);
+    u8 count;       // items in the list now
+    u8 orig_count;  // items above this number are new ones
+    u8 max_allowed; // 0: no insert or remove
+    u8 selected;
+    u8 copy_from;
+    u8 top;  // the first item shown
 };
 
 struct pagemem {
@@ -387,8 +435,10 @@ struct pagemem {
         struct timer_page timer_page;
         struct trim_page trim_page;
         struct mixer_page mixer_page;
+        struct mixer_limit_page mixer_limit_page;
         struct usb_page usb_page;
     } u;
+    struct reorder_page reorder_page;
 };
 extern struct pagemem pagemem;
 static_assert(sizeof(void*) != 4 || sizeof(pagemem) <= 512, "page memory over 0.5 KB");

@@ -127,6 +127,17 @@ void PAGE_ModelProtoInit(int page);
 void PAGE_ModelConfigInit(int page);
 void PAGE_VideoSetupInit(int page);
 void PAGE_TrainConfigInit(int page);
+// The reorder dialog over `list` (room for max(count, max_allowed) + 1
+// entries), filled with the item numbers 1..count and a terminating 0;
+// text_cb names an item. max_allowed 0 keeps the count; otherwise items may
+// be inserted up to max_allowed, an inserted one numbered count + 1. Save
+// hands the list to return_cb, then returns; EXIT drops it.
+void PAGE_ShowReorderList(u8* list, u8 count, u8 selected, u8 max_allowed, const char* (*text_cb)(u8 item),
+                          void (*return_cb)(u8* list));
+void PAGE_ReorderInit(int page);
+// The advanced mixer list and the limits editor of output `page`.
+void PAGE_MixerInit(int page);
+void PAGE_EditLimitsInit(int page);
 // The template editor of channel `page`, the curve editor it opens, and the
 // save both offer (1 when stored; a refusal is shown, nothing changes).
 struct mixer_page;

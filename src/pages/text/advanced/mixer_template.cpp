@@ -9,6 +9,7 @@
 #include "misc/printf.h"
 #include "mixer.h"
 #include "music.h"
+#include "pages/text/advanced/common_advanced.h"
 #include "pages/text/advanced/template_edit.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
@@ -74,6 +75,13 @@ void sync_mixers(mixer_page& p) {
     case MIXERTEMPLATE_COMPLEX: p.num_mixers = p.num_complex_mixers; break;
     default: p.num_mixers = 0; break;
     }
+}
+
+// A line for the channel edited, as a new one starts.
+void fresh_line(Mixer& m, u8 src) {
+    memset(&m, 0, sizeof m);
+    MIXER_InitMixer(&m, mp().channel);
+    m.src = src;
 }
 
 int stored_lines(u8 channel) {
@@ -206,6 +214,37 @@ const char* count_cb(guiObject_t*, int dir, void*) {
     return ROW_Number(p.num_complex_mixers);
 }
 
+const char* reorder_name(u8 item) {
+    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%s %d", "Mixer", item);
+    return tempstring;
+}
+
+// The lines in their new order; an inserted item is a fresh line with
+// source 1, and the places past the end fresh lines with none.
+void reorder_done(u8* list) {
+    mixer_page& p = mp();
+    Mixer old[NUM_COMPLEX_MIXERS];
+    memcpy(old, p.mixer, sizeof old);
+    int n = 0;
+    for (; n < NUM_COMPLEX_MIXERS && list[n]; ++n) {
+        if (list[n] <= p.num_complex_mixers) {
+            p.mixer[n] = old[list[n] - 1];
+            continue;
+        }
+        fresh_line(p.mixer[n], 1);
+    }
+    for (int i = n; i < NUM_COMPLEX_MIXERS; ++i) fresh_line(p.mixer[i], 0);
+    p.num_complex_mixers = static_cast<u8>(n ? n : 1);
+    if (shown_index() >= p.num_complex_mixers) p.cur_mixer = &p.mixer[p.num_complex_mixers - 1];
+}
+
+void page_press(guiObject_t* obj, void*) {
+    mixer_page& p = mp();
+    reselect = obj;
+    PAGE_ShowReorderList(p.list, p.num_complex_mixers, static_cast<u8>(shown_index()), NUM_COMPLEX_MIXERS,
+                         reorder_name, reorder_done);
+}
+
 const char* page_cb(guiObject_t*, int dir, void*) {
     mixer_page& p = mp();
     u8 moved = 0;
@@ -243,7 +282,7 @@ const RowDesc kOffset = {"Offset", offset_cb, nullptr, nullptr, nullptr};
 const RowDesc kSwitch = {nullptr, switch_cb, switch_press, switch_input, switch_label};
 const RowDesc kMux = {"Mux", mux_cb, nullptr, nullptr, nullptr};
 const RowDesc kCount = {"Mixers", count_cb, nullptr, nullptr, nullptr};
-const RowDesc kPage = {"Page", page_cb, nullptr, nullptr, nullptr};
+const RowDesc kPage = {"Page", page_cb, page_press, nullptr, nullptr};
 const RowDesc kTrim = {nullptr, trim_cb, trim_press, nullptr, nullptr};
 
 const LayoutRow kSimple[] = {{&kSrc, 0}, {&kCurve, 0}, {&kScale, 0}, {&kOffset, 0}};
@@ -385,13 +424,7 @@ void build_graphs(int rows) {
                       kOutputLimit, 2500, 2500, graph_cb, graph_point, nullptr, nullptr);
 }
 
-const char* channel_name(guiObject_t*, const void*) {
-    const u8 ch = mp().channel;
-    const bool reversed = ch < NUM_OUT_CHANNELS && (Model.limits[ch].flags & CH_REVERSE);
-    tempstring[0] = '!';
-    INPUT_SourceName(tempstring + (reversed ? 1 : 0), SRC_CHANNEL_FIRST + ch);
-    return tempstring;
-}
+const char* channel_name(guiObject_t*, const void*) { return ROW_Fit(MIXPAGE_ChannelName(mp().channel), 9); }
 
 // None..Complex, and the cyclic templates for a helicopter.
 u8 last_template(void) { return Model.type == MODELTYPE_HELI ? MIXERTEMPLATE_CYC3 : MIXERTEMPLATE_COMPLEX; }
@@ -451,10 +484,7 @@ void open_channel(int page) {
     p.cur_template = MIXER_GetTemplate(ch);
     if (p.cur_template > last_template()) p.cur_template = MIXERTEMPLATE_NONE;
     const int count = MIXER_GetMixers(ch, p.mixer, NUM_COMPLEX_MIXERS);
-    for (int i = count; i < NUM_COMPLEX_MIXERS; ++i) {
-        MIXER_InitMixer(&p.mixer[i], ch);
-        p.mixer[i].src = 0;
-    }
+    for (int i = count; i < NUM_COMPLEX_MIXERS; ++i) fresh_line(p.mixer[i], 0);
     p.num_complex_mixers = static_cast<u8>(count ? count : 1);
     p.link_curves = 3;
     for (int r = 1; r <= 2 && p.cur_template == MIXERTEMPLATE_EXPO_DR; ++r)

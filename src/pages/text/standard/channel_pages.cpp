@@ -13,14 +13,16 @@ const char* number(s32 v, const char* fmt) {
     return tempstring;
 }
 
-const char* reverse_cb(guiObject_t*, int dir, void* data) {
+}  // namespace
+
+const char* STDMIX_ReverseCB(guiObject_t*, int dir, void* data) {
     Limit& l = limit_of(data);
     if (dir > 0) l.flags |= CH_REVERSE;
     else if (dir < 0) l.flags &= static_cast<u8>(~CH_REVERSE);
     return (l.flags & CH_REVERSE) ? "Reversed" : "Normal";
 }
 
-const char* subtrim_cb(guiObject_t*, int dir, void* data) {
+const char* STDMIX_SubtrimCB(guiObject_t*, int dir, void* data) {
     Limit& l = limit_of(data);
     s32 v = l.subtrim;
     if (STDMIX_Step(&v, -500, 500, dir)) l.subtrim = static_cast<s16>(v);
@@ -30,12 +32,12 @@ const char* subtrim_cb(guiObject_t*, int dir, void* data) {
     return tempstring;
 }
 
-void toggle_failsafe_cb(guiObject_t* obj, void* data) {
+void STDMIX_ToggleFailsafe(guiObject_t* obj, void* data) {
     limit_of(data).flags ^= CH_FAILSAFE_EN;
     _GUI_Redraw(obj);
 }
 
-const char* set_failsafe_cb(guiObject_t*, int dir, void* data) {
+const char* STDMIX_FailsafeCB(guiObject_t*, int dir, void* data) {
     Limit& l = limit_of(data);
     if (!(l.flags & CH_FAILSAFE_EN)) return "Off";
     s32 v = l.failsafe;
@@ -43,9 +45,10 @@ const char* set_failsafe_cb(guiObject_t*, int dir, void* data) {
     return number(v, "%d");
 }
 
-const page_defs reverse_defs = {"Reverse", reverse_cb, nullptr};
-const page_defs subtrim_defs = {"Subtrim", subtrim_cb, nullptr};
-const page_defs failsafe_defs = {"Fail-safe", set_failsafe_cb, toggle_failsafe_cb};
+namespace {
+const page_defs reverse_defs = {"Reverse", STDMIX_ReverseCB, nullptr};
+const page_defs subtrim_defs = {"Subtrim", STDMIX_SubtrimCB, nullptr};
+const page_defs failsafe_defs = {"Fail-safe", STDMIX_FailsafeCB, STDMIX_ToggleFailsafe};
 
 u16 current_selected;
 

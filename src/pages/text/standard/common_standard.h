@@ -25,6 +25,12 @@ bool STDMIX_Step(s32* value, s32 min, s32 max, int dir);
 // The lines a function has for its switch: one a position, one without a
 // switch, as the switch rewrite keeps them.
 int STDMIX_ExpectedLines(u8 sw);
+// Fields of the limit of the channel that data names, shared with the
+// advanced limits editor: reverse, subtrim, fail-safe and its enable.
+const char* STDMIX_ReverseCB(guiObject_t* obj, int dir, void* data);
+const char* STDMIX_SubtrimCB(guiObject_t* obj, int dir, void* data);
+const char* STDMIX_FailsafeCB(guiObject_t* obj, int dir, void* data);
+void STDMIX_ToggleFailsafe(guiObject_t* obj, void* data);
 // "Invalid model ini!" for a model whose lines do not fit its switches; the
 // label shares the pages' widget storage, so it is the page's only widget.
 void STDMIX_ShowInvalid(void);
