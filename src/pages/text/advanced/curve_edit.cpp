@@ -113,13 +113,14 @@ void build(void) {
     advcurve_obj& o = objs();
     GUI_CreateTextSelectPlate(&o.name, 1, 0, 11, 1, &Display.font[LABEL_STYLE_TEXTSEL], nullptr, name_cb, nullptr);
     GUI_TextSelectEnable(&o.name, has_points());
+    GUI_SetSelectable(&o.name.header, has_points());
     ADVMIX_CreateSave(&o.save, save_press);
     const RowDesc* const* rows = has_points() ? kPointRows : has_sides() ? kSideRows : kPointRows + 2;
     const int count = has_points() ? 3 : has_sides() ? 2 : 1;
     for (int i = 0; i < count; ++i) ROW_Build(*rows[i], &o.label[i], &o.value[i], i + 1, nullptr);
     GUI_CreateXYGraph(&o.graph, 0, static_cast<u16>(count + 1), LCD_WIDTH, static_cast<u16>(LCD_HEIGHT - 1 - count),
                       -10000, -10000, 10000, 10000, 2500, 2500, graph_cb, graph_point, nullptr, nullptr);
-    GUI_Select1stSelectableObj();
+    GUI_SetSelected(has_points() ? &o.name.header : &o.value[0].header);
 }
 
 void hold_save(void) {

@@ -349,7 +349,7 @@ void update_row(const LayoutRow& r, int i) {
     if (!expo_dr() || r.line == 0 || r.desc == &kSwitch) return;
     const bool on = switch_set(*m);
     if (is_link_row(r)) GUI_ButtonEnable(&o.first[i].button.header, on);
-    GUI_TextSelectEnable(value, on && !linked(r.line));
+    GUI_TextSelectEnable(value, on && !(r.desc == &kRate && linked(r.line)));
 }
 
 void redraw_graphs(void) {
