@@ -334,6 +334,92 @@ TEST_F(MixTemplate, ComplexTrimToggleShowsOnlyForASourceWithATrim) {
     EXPECT_FALSE(qvtest::screen_shows("Trim"));
 }
 
+class CurveEditor : public MixTemplate {
+  protected:
+    // The curve editor of the one complex line, with this curve.
+    static void edit_curve(u8 type, std::vector<s8> points) {
+        Mixer m = mixer_line(INP_ELEVATOR, 100);
+        m.curve.type = type;
+        for (size_t i = 0; i < points.size(); ++i) m.curve.points[i] = points[i];
+        use(MIXERTEMPLATE_COMPLEX, {m});
+        edit();
+        select_row(5);
+        step(Button::Enter);
+        ASSERT_EQ(PAGE_GetID(), PAGEID_EDITCURVE);
+    }
+    static Curve& copy() { return pagemem.u.mixer_page.curve_edit.curve; }
+    static void select(int row) {
+        GUI_SetSelected(&gui_objs.u.advcurve.value[row].header);
+        GUI_RefreshScreen();
+    }
+};
+
+// The name moves between the point curves, smoothing kept, and the point
+// number stays within the new count.
+TEST_F(CurveEditor, PointCurvesKeepSmoothingAndThePointInRange) {
+    edit_curve(CURVE_3POINT | CURVE_SMOOTH, {-100, 0, 100});
+    EXPECT_TRUE(qvtest::screen_shows("Yes"));
+    step(Button::Right);
+    EXPECT_EQ(copy().type, CURVE_5POINT | CURVE_SMOOTH);
+    select(1);
+    step(Button::Right, 9);
+    EXPECT_TRUE(qvtest::screen_shows("5"));
+    EXPECT_EQ(pagemem.u.mixer_page.curve_edit.pointnum, 4);
+    GUI_SetSelected(&gui_objs.u.advcurve.name.header);
+    step(Button::Left);
+    EXPECT_EQ(pagemem.u.mixer_page.curve_edit.pointnum, 2);
+    select(2);
+    step(Button::Left);
+    EXPECT_EQ(copy().points[2], 99);
+    select(0);
+    step(Button::Left);
+    EXPECT_EQ(copy().type, CURVE_3POINT);
+}
+
+TEST_F(CurveEditor, SidesStartSymmetricOnlyWhenEqualAndDeadbandShowsTenths) {
+    struct Case {
+        const char* name;
+        u8 type;
+        s8 pos, neg;
+        int side_steps;  // from the first side shown
+        int value_steps;
+        const char* side, *shown;
+        s8 want_pos, want_neg;
+    } cases[] = {
+        {"equal expo: both sides", CURVE_EXPO, 20, 20, 0, 1, "Symmetric", "21", 21, 21},
+        {"unequal expo starts on Pos", CURVE_EXPO, 20, -10, 0, -1, "Pos", "19", 19, -10},
+        {"the negative side alone", CURVE_EXPO, 20, -10, 1, 1, "Neg", "-9", 20, -9},
+        {"deadband in tenths", CURVE_DEADBAND, 15, 15, 0, -1, "Symmetric", "1.4", 14, 14},
+        {"deadband past 127", CURVE_DEADBAND, 127, 0, 0, 1, "Pos", "12.8", -128, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit_curve(c.type, {c.pos, c.neg});
+        step(c.side_steps > 0 ? Button::Right : Button::Left, c.side_steps ? c.side_steps : 0);
+        select(1);
+        step(c.value_steps > 0 ? Button::Right : Button::Left, c.value_steps > 0 ? c.value_steps : -c.value_steps);
+        EXPECT_TRUE(qvtest::screen_shows(c.side));
+        EXPECT_TRUE(qvtest::screen_shows(c.shown));
+        EXPECT_EQ(copy().points[0], c.want_pos);
+        EXPECT_EQ(copy().points[1], c.want_neg);
+        PAGE_Pop();
+        PAGE_Pop();
+    }
+}
+
+// A held ENTER puts the curve back and stores the whole edit, staying.
+TEST_F(CurveEditor, HeldEnterStoresTheCurveAndTheTemplateWork) {
+    edit_curve(CURVE_EXPO, {10, 10});
+    pagemem.u.mixer_page.mixer[0].scalar = 50;  // edited before the curve editor opened
+    select(1);
+    step(Button::Right);
+    hold(Button::Enter, 700);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_EDITCURVE);
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].curve.points[0], 11);
+    EXPECT_EQ(stored()[0].scalar, 50);
+}
+
 // Over the default volume, whose sound.ini has the saving tune.
 class MixTemplateTune : public qvtest::PageVolume {
   protected:
