@@ -209,6 +209,27 @@ TEST_F(AdvancedPages, VirtualChannelCopiedOntoAnOutput) {
     EXPECT_STREQ(Model.virtname[0], "Mix");
 }
 
+// Copying a channel of 60 lines over another would need 120 lines: the
+// order is refused with a warning and the model stays as it was.
+TEST_F(AdvancedPages, ReorderNeedingMoreThan104LinesIsRefused) {
+    Model.templates[0] = MIXERTEMPLATE_COMPLEX;
+    Mixer lines[60];
+    for (Mixer& m : lines) m = mixer_line(INP_AILERON, 0, 10);
+    ASSERT_EQ(MIXER_SetMixers(lines, 60), 1);
+    const struct Model before = Model;
+    open_reorder();
+    step(Button::Right);  // Ch2 selected, Ch1 the copy source
+    step(Button::Down, 3);
+    step(Button::Enter);  // Copy To
+    step(Button::Up, 2);
+    step(Button::Enter);  // Save
+    EXPECT_TRUE(PAGE_DialogVisible());
+    EXPECT_TRUE(qvtest::screen_shows("Too many mixers"));
+    qvtest::close_dialog();
+    EXPECT_EQ(PAGE_GetID(), PAGEID_REORDER);
+    EXPECT_EQ(memcmp(&before, &Model, sizeof Model), 0);
+}
+
 TEST_F(AdvancedPages, ReorderExitChangesNothing) {
     Model.templates[0] = MIXERTEMPLATE_SIMPLE;
     const struct Model before = Model;
