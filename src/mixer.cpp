@@ -231,21 +231,6 @@ s32 MIXER_GetChannel(unsigned channel, unsigned flags) {
     return channel_output(channel, flags, get_trim(SRC_CHANNEL_FIRST + channel));
 }
 
-s32 MIXER_PreviewChannel(unsigned channel, const struct Mixer* lines, int count) {
-    if (channel >= NUM_DESTINATIONS) return 0;
-    // Copies, so the pass running meanwhile sees nothing of it.
-    s32 values[NUM_SOURCES];
-    s32 trims[NUM_SOURCES];
-    memcpy(values, raw, sizeof(values));
-    MIXER_GetTrimsBySource(trims);
-    for (int i = 0; i < count; i++) {
-        Mixer m = lines[i];
-        if (line_used(m)) apply_mixer(&m, values, &raw[SRC_CHANNEL_FIRST], trims);
-    }
-    Limit* limit = channel < NUM_OUT_CHANNELS ? &Model.limits[channel] : nullptr;
-    return apply_limits(channel, limit, values, nullptr, APPLY_ALL, trims[SRC_CHANNEL_FIRST + channel]);
-}
-
 int MIXER_SetMixers(struct Mixer* mixers, int count) {
     MixerHold hold;
     if (count > 0) {

@@ -40,9 +40,6 @@ s32 MIXER_GetChannel(unsigned channel, unsigned flags);
 s32 MIXER_ApplyLimits(unsigned channel, struct Limit* limit, s32* values, s32* previous,
                       unsigned flags);
 s32 MIXER_GetSourceVal(int idx, u32 opts);
-// The output `count` lines to one channel would give it from the last
-// pass's values, its limits applied: what an editor shows before saving.
-s32 MIXER_PreviewChannel(unsigned channel, const struct Mixer* lines, int count);
 int MIXER_SourceAsBoolean(unsigned src);
 s32* MIXER_GetInputs(void);
 // cache is indexed like raw (at least 26 entries); 1 when an input moved.

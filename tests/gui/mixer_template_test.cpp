@@ -300,7 +300,7 @@ TEST_F(MixTemplate, MoreThanTenLinesAreRefusedNotCut) {
     EXPECT_EQ(mp().num_complex_mixers, NUM_COMPLEX_MIXERS);
     save();
     EXPECT_TRUE(PAGE_DialogVisible());
-    EXPECT_TRUE(qvtest::screen_shows("than 10 mixers:"));
+    EXPECT_TRUE(qvtest::screen_shows("Too many mixers:"));
     qvtest::close_dialog();
     EXPECT_EQ(PAGE_GetID(), PAGEID_MIXTEMPL);
     EXPECT_EQ(stored().size(), 12u);

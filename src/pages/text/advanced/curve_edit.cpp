@@ -8,7 +8,6 @@
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 #include "pages/text/rows.h"
-#include "screen/text/lcd.h"
 
 namespace {
 enum Side : u8 { SIDE_SYMMETRIC, SIDE_POS, SIDE_NEG };
@@ -95,17 +94,11 @@ const RowDesc* const kSideRows[] = {&kSide, &kValue};
 
 // Mirrored for an inverted source: the line feeds the curve the negated value.
 s32 graph_cb(s32 x, void*) { return CURVE_Evaluate(ce().reverse ? -x : x, &curve()); }
-u8 graph_point(s16* x, s16* y, u8 pos, void*) {
-    const unsigned n = CURVE_NumPoints(&curve());
-    if (!has_points() || pos >= n) return 0;
-    const s32 px = -10000 + static_cast<s32>(pos) * 20000 / static_cast<s32>(n - 1);
-    *x = static_cast<s16>(ce().reverse ? -px : px);
-    *y = static_cast<s16>(curve().points[pos] * 100);
-    return 1;
-}
+
+void put_back(void) { *ce().edited = curve(); }
 
 void save_press(guiObject_t*, const void*) {
-    *ce().edited = curve();
+    put_back();
     PAGE_Pop();
 }
 
@@ -118,13 +111,12 @@ void build(void) {
     const RowDesc* const* rows = has_points() ? kPointRows : has_sides() ? kSideRows : kPointRows + 2;
     const int count = has_points() ? 3 : has_sides() ? 2 : 1;
     for (int i = 0; i < count; ++i) ROW_Build(*rows[i], &o.label[i], &o.value[i], i + 1, nullptr);
-    GUI_CreateXYGraph(&o.graph, 0, static_cast<u16>(count + 1), LCD_WIDTH, static_cast<u16>(LCD_HEIGHT - 1 - count),
-                      -10000, -10000, 10000, 10000, 2500, 2500, graph_cb, graph_point, nullptr, nullptr);
+    ADVMIX_CreateGraph(&o.graph, static_cast<u16>(count + 1), 10000, graph_cb, nullptr);
     GUI_SetSelected(has_points() ? &o.name.header : &o.value[0].header);
 }
 
 void hold_save(void) {
-    *ce().edited = curve();
+    put_back();
     ADVMIX_Rebuild(build);
     PAGE_SaveMixerSetup(&pagemem.u.mixer_page);
 }

@@ -91,12 +91,6 @@ int stored_lines(u8 channel) {
     return n;
 }
 
-void swap_lines(Mixer& a, Mixer& b) {
-    const Mixer t = a;
-    a = b;
-    b = t;
-}
-
 // The lines of the layout: a table per template, each row naming the line
 // it edits.
 struct LayoutRow {
@@ -193,8 +187,7 @@ void trim_press(guiObject_t* obj, void* data) {
     _GUI_Redraw(obj);
     changed();
 }
-const char* trim_cb(guiObject_t* obj, int dir, void* data) {
-    if (dir) trim_press(obj, data);
+const char* trim_cb(guiObject_t*, int, void* data) {
     return (line_of(data)->flags & MIXER_APPLY_TRIM) ? "Trim" : "No Trim";
 }
 
@@ -215,12 +208,12 @@ const char* count_cb(guiObject_t*, int dir, void*) {
 }
 
 const char* reorder_name(u8 item) {
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%s %d", "Mixer", item);
+    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "Mixer %d", item);
     return tempstring;
 }
 
 // The lines in their new order; an inserted item is a fresh line with
-// source 1, and the places past the end fresh lines with none.
+// source 1. Lines past the new count stay as they were, unsaved.
 void reorder_done(u8* list) {
     mixer_page& p = mp();
     Mixer old[NUM_COMPLEX_MIXERS];
@@ -233,7 +226,6 @@ void reorder_done(u8* list) {
         }
         fresh_line(p.mixer[n], 1);
     }
-    for (int i = n; i < NUM_COMPLEX_MIXERS; ++i) fresh_line(p.mixer[i], 0);
     p.num_complex_mixers = static_cast<u8>(n ? n : 1);
     if (shown_index() >= p.num_complex_mixers) p.cur_mixer = &p.mixer[p.num_complex_mixers - 1];
 }
@@ -257,18 +249,6 @@ const char* page_cb(guiObject_t*, int dir, void*) {
     return ROW_Number(i + 1);
 }
 
-const char* suffix(const void* data) {
-    const unsigned line = line_index(data);
-    return expo_dr() && line == 1 ? "1" : expo_dr() && line == 2 ? "2" : "";
-}
-const char* scale_label(guiObject_t*, const void* data) {
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "Scale%s", suffix(data));
-    return tempstring;
-}
-const char* switch_label(guiObject_t*, const void* data) {
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "Switch%s", suffix(data));
-    return tempstring;
-}
 const char* rate_label(guiObject_t*, const void* data) {
     static const char* const kRates[] = {"High-Rate", "Mid-Rate", "Low-Rate"};
     return kRates[line_index(data) % 3];
@@ -277,33 +257,39 @@ const char* rate_label(guiObject_t*, const void* data) {
 const RowDesc kSrc = {"Src", src_cb, src_press, src_input, nullptr};
 const RowDesc kCurve = {"Curve", curve_cb, curve_press, nullptr, nullptr};
 const RowDesc kRate = {nullptr, curve_cb, curve_press, nullptr, rate_label};
-const RowDesc kScale = {nullptr, scale_cb, nullptr, nullptr, scale_label};
+const RowDesc kScale = {"Scale", scale_cb, nullptr, nullptr, nullptr};
+const RowDesc kScale1 = {"Scale1", scale_cb, nullptr, nullptr, nullptr};
+const RowDesc kScale2 = {"Scale2", scale_cb, nullptr, nullptr, nullptr};
 const RowDesc kOffset = {"Offset", offset_cb, nullptr, nullptr, nullptr};
-const RowDesc kSwitch = {nullptr, switch_cb, switch_press, switch_input, switch_label};
+const RowDesc kSwitch = {"Switch", switch_cb, switch_press, switch_input, nullptr};
+const RowDesc kSwitch1 = {"Switch1", switch_cb, switch_press, switch_input, nullptr};
+const RowDesc kSwitch2 = {"Switch2", switch_cb, switch_press, switch_input, nullptr};
 const RowDesc kMux = {"Mux", mux_cb, nullptr, nullptr, nullptr};
 const RowDesc kCount = {"Mixers", count_cb, nullptr, nullptr, nullptr};
 const RowDesc kPage = {"Page", page_cb, page_press, nullptr, nullptr};
 const RowDesc kTrim = {nullptr, trim_cb, trim_press, nullptr, nullptr};
 
 const LayoutRow kSimple[] = {{&kSrc, 0}, {&kCurve, 0}, {&kScale, 0}, {&kOffset, 0}};
-const LayoutRow kExpoDr[] = {{&kSrc, 0},    {&kRate, 0},   {&kScale, 0}, {&kSwitch, 1}, {&kRate, 1},
-                             {&kScale, 1},  {&kSwitch, 2}, {&kRate, 2},  {&kScale, 2}};
+const LayoutRow kExpoDr[] = {{&kSrc, 0},    {&kRate, 0},    {&kScale, 0}, {&kSwitch1, 1}, {&kRate, 1},
+                             {&kScale1, 1}, {&kSwitch2, 2}, {&kRate, 2},  {&kScale2, 2}};
 const LayoutRow kComplex[] = {{&kCount, kShown}, {&kPage, kShown},   {&kSwitch, kShown},
                               {&kMux, kShown},   {&kSrc, kShown},    {&kCurve, kShown},
                               {&kScale, kShown}, {&kOffset, kShown}, {&kTrim, kShown}};
 static_assert(sizeof kExpoDr / sizeof kExpoDr[0] <= MIXTEMPL_ROWS && sizeof kComplex / sizeof kComplex[0] <= MIXTEMPL_ROWS);
 
+// By template; None and the cyclic templates have no rows.
+const Layout kLayouts[MIXERTEMPLATE_CYC1] = {{nullptr, 0}, {kSimple, 4}, {kExpoDr, 9}, {kComplex, 9}};
 Layout layout(void) {
-    switch (mp().cur_template) {
-    case MIXERTEMPLATE_SIMPLE: return {kSimple, 4};
-    case MIXERTEMPLATE_EXPO_DR: return {kExpoDr, 9};
-    case MIXERTEMPLATE_COMPLEX: return {kComplex, 9};
-    default: return {nullptr, 0};
-    }
+    const u8 t = mp().cur_template;
+    return t < MIXERTEMPLATE_CYC1 ? kLayouts[t] : kLayouts[0];
 }
 
 bool is_link_row(const LayoutRow& r) { return r.desc == &kRate && r.line != 0; }
 }  // namespace
+
+// A save refused: the channel's lines would pass the 104 of the model or
+// the 10 the editor holds.
+constexpr const char* kRefused = "Too many mixers:\nnot saved";
 
 int PAGE_SaveMixerSetup(mixer_page* p) {
     sync_mixers(*p);
@@ -311,20 +297,20 @@ int PAGE_SaveMixerSetup(mixer_page* p) {
     // The editor holds ten lines; storing a complex channel that has more
     // would drop the rest.
     if (p->cur_template == MIXERTEMPLATE_COMPLEX && stored_lines(p->channel) > NUM_COMPLEX_MIXERS) {
-        PAGE_ShowWarning(nullptr, "Channel has more\nthan 10 mixers:\nnot saved");
+        PAGE_ShowWarning(nullptr, kRefused);
         return 0;
     }
     const u8 old_template = MIXER_GetTemplate(p->channel);
     MIXER_SetTemplate(p->channel, p->cur_template);
     // With only Switch2 set the stored pair is the high and the low rate.
     Mixer* m = p->mixer;
-    const bool low_only = p->cur_template == MIXERTEMPLATE_EXPO_DR && p->num_mixers == 2 && !switch_set(m[1]);
-    if (low_only) swap_lines(m[1], m[2]);
+    const Mixer mid = m[1];
+    if (p->cur_template == MIXERTEMPLATE_EXPO_DR && !switch_set(mid)) m[1] = m[2];
     const int stored = MIXER_SetMixers(m, p->num_mixers);
-    if (low_only) swap_lines(m[1], m[2]);
+    m[1] = mid;
     if (!stored) {
         MIXER_SetTemplate(p->channel, old_template);
-        PAGE_ShowWarning(nullptr, "Too many mixers:\nnot saved");
+        PAGE_ShowWarning(nullptr, kRefused);
         return 0;
     }
     MUSIC_Play(MUSIC_SAVING);
@@ -346,16 +332,16 @@ void update_row(const LayoutRow& r, int i) {
     const Mixer* m = line_of(reinterpret_cast<void*>(static_cast<uintptr_t>(r.line)));
     if (r.desc == &kSrc) GUI_TextSelectEnable(value, !source_disabled());
     if (r.desc == &kTrim) GUI_SetHidden(&value->header, !MIXER_SourceHasTrim(m->src & SRC_INDEX_MASK));
-    if (!expo_dr() || r.line == 0 || r.desc == &kSwitch) return;
+    if (!expo_dr() || r.line == 0 || r.desc == &kSwitch1 || r.desc == &kSwitch2) return;
     const bool on = switch_set(*m);
     if (is_link_row(r)) GUI_ButtonEnable(&o.first[i].button.header, on);
     GUI_TextSelectEnable(value, on && !(r.desc == &kRate && linked(r.line)));
 }
 
+// A layout without them leaves their records unused: marking them is harmless.
 void redraw_graphs(void) {
-    const u8 t = mp().cur_template;
-    if (t == MIXERTEMPLATE_COMPLEX) _GUI_Redraw(&objs().bar.header);
-    if (layout().count) _GUI_Redraw(&objs().graph.header);
+    _GUI_Redraw(&objs().bar.header);
+    _GUI_Redraw(&objs().graph.header);
 }
 
 // After any edit: the lines follow the template, the rows' states and the
@@ -393,35 +379,31 @@ void build_row(const LayoutRow& r, int i) {
                               r.desc->press, r.desc->value, data);
 }
 
+s32 clamp(s32 v, s32 limit) { return v < -limit ? -limit : (v > limit ? limit : v); }
+
 // The line's output for input x: curve, scale and offset, clamped.
 s32 line_output(const Mixer* m, s32 x) {
     Curve c = m->curve;
-    const s32 v = CURVE_Evaluate(x, &c) * m->scalar / 100 + m->offset * 100;
-    return v < -kOutputLimit ? -kOutputLimit : (v > kOutputLimit ? kOutputLimit : v);
+    return clamp(CURVE_Evaluate(x, &c) * m->scalar / 100 + m->offset * 100, kOutputLimit);
 }
 s32 graph_cb(s32 x, void*) { return line_output(mp().cur_mixer, x); }
 u8 graph_point(s16* x, s16* y, u8 pos, void*) {
     if (pos) return 0;
     const Mixer* m = mp().cur_mixer;
-    s32 in = MIXER_SourceValue(raw, m->src);
-    in = in < -10000 ? -10000 : (in > 10000 ? 10000 : in);
+    const s32 in = clamp(MIXER_SourceValue(raw, m->src), 10000);
     *x = static_cast<s16>(in);
     *y = static_cast<s16>(line_output(m, in));
     return 1;
 }
-s32 bar_cb(void*) {
-    const mixer_page& p = mp();
-    const s32 v = MIXER_PreviewChannel(p.channel, p.mixer, p.num_mixers);
-    return v < -10000 ? -10000 : (v > 10000 ? 10000 : v);
-}
+// The channel as the mixer outputs it now.
+s32 bar_cb(void*) { return clamp(MIXER_GetChannel(mp().channel, APPLY_ALL), 10000); }
 
 void build_graphs(int rows) {
     advmixcfg_obj& o = objs();
     u16 y = static_cast<u16>(rows + 1);
     if (mp().cur_template == MIXERTEMPLATE_COMPLEX)
         GUI_CreateBarGraph(&o.bar, 0, y++, LCD_WIDTH, 1, -10000, 10000, BAR_HORIZONTAL, bar_cb, nullptr);
-    GUI_CreateXYGraph(&o.graph, 0, y, LCD_WIDTH, static_cast<u16>(LCD_HEIGHT - y), -10000, -kOutputLimit, 10000,
-                      kOutputLimit, 2500, 2500, graph_cb, graph_point, nullptr, nullptr);
+    ADVMIX_CreateGraph(&o.graph, y, kOutputLimit, graph_cb, graph_point);
 }
 
 const char* channel_name(guiObject_t*, const void*) { return ROW_Fit(MIXPAGE_ChannelName(mp().channel), 9); }
@@ -448,16 +430,9 @@ void save_press(guiObject_t*, const void*) {
 
 // In Expo&DR the graph shows the rate whose row is selected.
 void selection_cb(guiObject_t* obj) {
-    if (!expo_dr()) return;
-    advmixcfg_obj& o = objs();
-    for (int i = 0; i < MIXTEMPL_ROWS; ++i) {
-        if (obj != &o.value[i].header && obj != &o.first[i].button.header) continue;
-        Mixer* m = &mp().mixer[kExpoDr[i].line];
-        if (m == mp().cur_mixer) return;
-        mp().cur_mixer = m;
-        _GUI_Redraw(&o.graph.header);
-        return;
-    }
+    if (!expo_dr() || !obj || obj->Type != TextSelect) return;
+    mp().cur_mixer = line_of(reinterpret_cast<guiTextSelect_t*>(obj)->cb_data);
+    _GUI_Redraw(&objs().graph.header);
 }
 
 void build(void) {
@@ -514,6 +489,12 @@ void PAGE_MixTemplateInit(int page) {
 
 void PAGE_MixTemplateEvent(void) {
     if (MIXER_GetCachedInputs(mp().inputs, 100)) redraw_graphs();
+}
+
+void ADVMIX_CreateGraph(guiXYGraph_t* graph, u16 y, s16 max_y, s32 (*cb)(s32 x, void* data),
+                        u8 (*point_cb)(s16* x, s16* y, u8 pos, void* data)) {
+    GUI_CreateXYGraph(graph, 0, y, LCD_WIDTH, static_cast<u16>(LCD_HEIGHT - y), -10000, static_cast<s16>(-max_y),
+                      10000, max_y, 2500, 2500, cb, point_cb, nullptr, nullptr);
 }
 
 void ADVMIX_CreateSave(guiButton_t* button, void (*press)(guiObject_t* obj, const void* data)) {

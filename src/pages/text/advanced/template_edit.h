@@ -9,6 +9,9 @@
 constexpr u16 ADVMIX_SAVE_X = 19;
 constexpr u16 ADVMIX_SAVE_WIDTH = 5;
 void ADVMIX_CreateSave(guiButton_t* button, void (*press)(guiObject_t* obj, const void* data));
+// The graph from line y to the bottom: input -100..100 %, output to max_y.
+void ADVMIX_CreateGraph(guiXYGraph_t* graph, u16 y, s16 max_y, s32 (*cb)(s32 x, void* data),
+                        u8 (*point_cb)(s16* x, s16* y, u8 pos, void* data));
 
 // A held ENTER runs `hold` once and takes the release that follows; every
 // other key acts as on any page.
