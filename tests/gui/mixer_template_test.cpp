@@ -248,8 +248,8 @@ TEST_F(MixTemplate, TheCurveEditorReturnsToTheEditAsItWas) {
     EXPECT_EQ(stored()[0].curve.points[0], 20);  // nothing stored yet
 }
 
-// "Page" opens the reorder dialog on the lines: the new order and an
-// inserted line (source 1) come back into the edit, which goes on.
+// "Page" opens the reorder dialog on the lines: EXIT there keeps the edit,
+// Save brings back the new order and an inserted line (source 1).
 TEST_F(MixTemplate, ReorderedLinesComeBackIntoTheEdit) {
     use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, 10), mixer_line(INP_RUDDER, 20)});
     edit();
@@ -257,6 +257,10 @@ TEST_F(MixTemplate, ReorderedLinesComeBackIntoTheEdit) {
     step(Button::Left);
     select_row(1);
     step(Button::Enter);
+    step(Button::Exit);  // dropping the order keeps the edit
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MIXTEMPL);
+    EXPECT_EQ(mp().mixer[0].scalar, 9);
+    step(Button::Enter);  // "Page" is still selected
     ASSERT_EQ(PAGE_GetID(), PAGEID_REORDER);
     EXPECT_TRUE(qvtest::screen_shows("Mixer 1"));
     step(Button::Up);     // Dn: line 1 goes second

@@ -248,6 +248,21 @@ TEST_F(DualBuild, SameFilesSavedAtPowerOff) {
     EXPECT_EQ(volume_file(dir / "arm.img", "tx.ini"), volume_file(dir / "host.img", "tx.ini"));
 }
 
+// The last line settings logged before `end_us`, without their time. The
+// power-off switches the clock to HSI, which the log shows as a slower rate
+// when a transfer is still running then.
+std::string settings_before(const std::string& uart, long long end_us) {
+    std::string last;
+    for (size_t at = uart.find("# "); at != std::string::npos; at = uart.find("\n# ", at + 1)) {
+        if (uart[at] == '\n') ++at;
+        const size_t space = uart.find(' ', at + 2);
+        if (std::stoll(uart.substr(at + 2, space - at - 2)) >= end_us) break;
+        const std::string rest = uart.substr(space, uart.find('\n', at) - space);
+        if (rest.rfind(" rate=", 0) == 0) last = rest;
+    }
+    return last;
+}
+
 // Both builds, driven by taps from model 1's PPM to CRSF at `change_ns`:
 // the same pulses before; CRSF's line settings and the same frames after,
 // none before; the same channels, screens and tx.ini.
@@ -267,8 +282,7 @@ void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& scri
         ch[b] = runs(timed_lines(read_file(dir / (tag + ".ch")), ','));
         const std::string uart = read_file(dir / (tag + ".uart"));
         fr[b] = runs(timed_lines(uart, ' '));
-        const size_t at = uart.rfind("\n# ") + 1;  // the last line settings, without their time
-        settings[b] = uart.substr(uart.find(' ', at + 2), uart.find('\n', at) - uart.find(' ', at + 2));
+        settings[b] = settings_before(uart, static_cast<long long>(until * 1e6));
         ASSERT_FALSE(fr[b].empty()) << tag;
         EXPECT_GT(fr[b].front().first_us, change_ns / 1000) << tag << ": no frames before the change";
         ppm[b] = last_ppm_frame(vcd_before(read_file(dir / (tag + ".vcd")), change_ns));

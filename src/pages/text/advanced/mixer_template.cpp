@@ -285,11 +285,11 @@ Layout layout(void) {
 }
 
 bool is_link_row(const LayoutRow& r) { return r.desc == &kRate && r.line != 0; }
-}  // namespace
 
 // A save refused: the channel's lines would pass the 104 of the model or
 // the 10 the editor holds.
 constexpr const char* kRefused = "Too many mixers:\nnot saved";
+}  // namespace
 
 int PAGE_SaveMixerSetup(mixer_page* p) {
     sync_mixers(*p);
