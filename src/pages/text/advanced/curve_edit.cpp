@@ -111,7 +111,7 @@ void build(void) {
     const RowDesc* const* rows = has_points() ? kPointRows : has_sides() ? kSideRows : kPointRows + 2;
     const int count = has_points() ? 3 : has_sides() ? 2 : 1;
     for (int i = 0; i < count; ++i) ROW_Build(*rows[i], &o.label[i], &o.value[i], i + 1, nullptr);
-    ADVMIX_CreateGraph(&o.graph, static_cast<u16>(count + 1), 10000, graph_cb, nullptr);
+    ADVMIX_CreateGraph(&o.graph, 10000, graph_cb, nullptr);
     GUI_SetSelected(has_points() ? &o.name.header : &o.value[0].header);
 }
 

@@ -14,7 +14,6 @@
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 #include "pages/text/rows.h"
-#include "screen/text/lcd.h"
 
 namespace {
 constexpr u8 kShown = 0xff;  // row data: the line the complex layout shows
@@ -398,12 +397,12 @@ u8 graph_point(s16* x, s16* y, u8 pos, void*) {
 // The channel as the mixer outputs it now.
 s32 bar_cb(void*) { return clamp(MIXER_GetChannel(mp().channel, APPLY_ALL), 10000); }
 
-void build_graphs(int rows) {
+void build_graphs(void) {
     advmixcfg_obj& o = objs();
-    u16 y = static_cast<u16>(rows + 1);
     if (mp().cur_template == MIXERTEMPLATE_COMPLEX)
-        GUI_CreateBarGraph(&o.bar, 0, y++, LCD_WIDTH, 1, -10000, 10000, BAR_HORIZONTAL, bar_cb, nullptr);
-    ADVMIX_CreateGraph(&o.graph, y, kOutputLimit, graph_cb, graph_point);
+        GUI_CreateBarGraph(&o.bar, ADVMIX_GRAPH_X, 0, 1, ADVMIX_GRAPH_HEIGHT, -10000, 10000, BAR_VERTICAL, bar_cb,
+                           nullptr);
+    ADVMIX_CreateGraph(&o.graph, kOutputLimit, graph_cb, graph_point);
 }
 
 const char* channel_name(guiObject_t*, const void*) { return ROW_Fit(MIXPAGE_ChannelName(mp().channel), 9); }
@@ -443,7 +442,7 @@ void build(void) {
     ADVMIX_CreateSave(&o.save, save_press);
     const Layout l = layout();
     for (int i = 0; i < l.count; ++i) build_row(l.rows[i], i);
-    if (l.count) build_graphs(l.count);
+    if (l.count) build_graphs();
     changed();
     GUI_Select1stSelectableObj();
     GUI_SelectionNotify(selection_cb);
@@ -491,10 +490,10 @@ void PAGE_MixTemplateEvent(void) {
     if (MIXER_GetCachedInputs(mp().inputs, 100)) redraw_graphs();
 }
 
-void ADVMIX_CreateGraph(guiXYGraph_t* graph, u16 y, s16 max_y, s32 (*cb)(s32 x, void* data),
+void ADVMIX_CreateGraph(guiXYGraph_t* graph, s16 max_y, s32 (*cb)(s32 x, void* data),
                         u8 (*point_cb)(s16* x, s16* y, u8 pos, void* data)) {
-    GUI_CreateXYGraph(graph, 0, y, LCD_WIDTH, static_cast<u16>(LCD_HEIGHT - y), -10000, static_cast<s16>(-max_y),
-                      10000, max_y, 2500, 2500, cb, point_cb, nullptr, nullptr);
+    GUI_CreateXYGraph(graph, ADVMIX_GRAPH_X + 1, 0, ADVMIX_GRAPH_WIDTH, ADVMIX_GRAPH_HEIGHT, -10000,
+                      static_cast<s16>(-max_y), 10000, max_y, 2500, 2500, cb, point_cb, nullptr, nullptr);
 }
 
 void ADVMIX_CreateSave(guiButton_t* button, void (*press)(guiObject_t* obj, const void* data)) {

@@ -9,8 +9,14 @@
 constexpr u16 ADVMIX_SAVE_X = 19;
 constexpr u16 ADVMIX_SAVE_WIDTH = 5;
 void ADVMIX_CreateSave(guiButton_t* button, void (*press)(guiObject_t* obj, const void* data));
-// The graph from line y to the bottom: input -100..100 %, output to max_y.
-void ADVMIX_CreateGraph(guiXYGraph_t* graph, u16 y, s16 max_y, s32 (*cb)(s32 x, void* data),
+// The graphs (input -100..100 %, output to max_y, and the channel's bar)
+// lie right of the 24 columns, as the standard pages' do: drawn in fills
+// and lines, they would only blank cells here, at the cost of a chip
+// transfer a line on every refresh that moves them.
+constexpr u16 ADVMIX_GRAPH_X = 24;
+constexpr u16 ADVMIX_GRAPH_WIDTH = 6;
+constexpr u16 ADVMIX_GRAPH_HEIGHT = 4;
+void ADVMIX_CreateGraph(guiXYGraph_t* graph, s16 max_y, s32 (*cb)(s32 x, void* data),
                         u8 (*point_cb)(s16* x, s16* y, u8 pos, void* data));
 
 // A held ENTER runs `hold` once and takes the release that follows; every
