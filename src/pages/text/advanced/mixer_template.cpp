@@ -418,6 +418,7 @@ const char* template_cb(guiObject_t*, int dir, void*) {
     const u8 t = static_cast<u8>(ROW_Step(p.cur_template, MIXERTEMPLATE_NONE, last_template(), dir, &moved));
     if (moved) {
         p.cur_template = t;
+        p.cur_mixer = p.mixer;
         ADVMIX_Rebuild(build);
     }
     return MIXER_TemplateName(p.cur_template);
