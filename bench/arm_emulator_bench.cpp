@@ -4,7 +4,8 @@
 // on PPM) and a busier one (CRSF at 250 frames a second, each with its own
 // mixer pass), and the figures of --cpu-report for the mixer pass and the
 // model load in emulated instructions ("mixer_insn", "filter_insn",
-// "model_load_insn"), to set beside the QEMU counts of bench-m3.
+// "model_load_insn"), to set beside the QEMU counts of bench-m3; and the
+// stack's low-water mark in the calibration and USB loops (ArmStack).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -82,6 +83,46 @@ void ArmRun(benchmark::State& state) {
     state.counters["model_load_insn"] = figure(report, "CONFIG_ReadModel [0-9]+ calls, ([0-9]+) instructions");
 }
 BENCHMARK(ArmRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two nested loops, reached through the menus by keys: the stick
+// calibration (transmitter menu, configuration, "Calibrate", a full session)
+// and the USB drive (main menu, USB, ENTER on and off).
+constexpr const char* kCalibration =
+    "4 tap ENTER\n+0.3 tap DOWN\n+0.3 tap ENTER\n+0.3 tap ENTER\n+0.3 tap DOWN\n+0.3 tap ENTER\n+0.5 tap ENTER\n"
+    "+0.3 stick RIGHT_H 100\n+0.3 stick RIGHT_H -100\n+0.3 stick LEFT_V 100\n+0.3 stick LEFT_V -100\n"
+    "+0.3 stick RIGHT_H 0\n+0.3 stick LEFT_V 0\n+0.3 tap ENTER\n+0.5 tap ENTER\n";
+constexpr const char* kUsbDrive = "4 tap ENTER\n+0.3 tap DOWN\n+0.3 tap DOWN\n+0.3 tap ENTER\n+0.5 tap ENTER\n+2 tap ENTER\n";
+
+// The stack's low-water mark on the emulated core, from --cpu-report, against
+// the linker script's reserve: in the loop's function ("loop_stack_bytes",
+// interrupts on top of it included) and over the whole run
+// ("deepest_stack_bytes"). Arg 0: the calibration (PAGE_CalibInit); 1: the
+// USB drive (usb_action, whose loop waits for ENTER, then reads the model
+// again). The USB peripheral is not modelled on the emulated core, so the USB
+// interrupts are not in the figure.
+void ArmStack(benchmark::State& state) {
+    if (access(kElf.c_str(), R_OK) != 0) return state.SkipWithError("no ARM build (cmake --preset arm)");
+    const bool usb = state.range(0) == 1;
+    char dir[] = "/tmp/qvbench-XXXXXX";
+    if (!mkdtemp(dir)) return state.SkipWithError("no scratch directory");
+    const std::string image = std::string(dir) + "/tazu.img", script = std::string(dir) + "/s.txt";
+    std::ofstream(script) << (usb ? kUsbDrive : kCalibration);
+    std::string report;
+    int status = 0;
+    for (auto _ : state) {
+        if (std::system(("cp '" + kVolume + "' '" + image + "'").c_str()) != 0)
+            return state.SkipWithError("cannot make the volume");
+        report = run_arm(image, script, 8, status);
+    }
+    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+    if (status != 0) return state.SkipWithError("the run did not end with a normal power-off");
+    const std::string loop = usb ? "usb_action" : "PAGE_CalibInit";
+    state.SetLabel(usb ? "USB drive loop" : "calibration loop");
+    state.counters["loop_stack_bytes"] = figure(report, "stack: " + loop + " ([0-9]+) bytes deep");
+    state.counters["deepest_stack_bytes"] = figure(report, "stack: deepest ([0-9]+) bytes");
+    state.counters["stack_reserve_bytes"] = figure(report, "stack: deepest [0-9]+ bytes \\(reserve ([0-9]+) bytes");
+}
+BENCHMARK(ArmStack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -14,10 +14,9 @@
 #include "inputs.h"
 #include "mem_file.h"
 #include "mixer.h"
-#include "protocol/interface.h"
-#include "protocol/protocol.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "telemetry.h"
+#include "telemetry_module.h"
 #include "timer.h"
 
 extern "C" {
@@ -55,17 +54,8 @@ void timers(void) {
     bench_end();
 }
 
-// A module in the load area that answers every command with "telemetry on".
-void telemetry_on(void) {
-    static const u16 kAnswer[] = {0x2002, 0x4770};  // movs r0, #2; bx lr
-    Model.protocol = PROTOCOL_PPM;
-    volatile u32* area = reinterpret_cast<volatile u32*>(static_cast<uintptr_t>(MODULE_AREA));
-    area[0] = PROTOCOL_PPM;
-    memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(MODULE_AREA + MODULE_ENTRY_OFFSET)), kAnswer, sizeof kAnswer);
-}
-
 void alarms(void) {
-    telemetry_on();
+    bench::telemetry_on();
     TELEMETRY_SetType(TELEM_DSM);
     for (int i = 0; i < NUM_TELEM_ALARMS; ++i) {
         Model.alarms[i] = {};

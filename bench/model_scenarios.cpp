@@ -13,9 +13,9 @@ std::string big_model_text() {
     return t;
 }
 
-std::string typical_model_text() {
+std::string source_text(const char* path) {
     std::string t;
-    if (FILE* f = fopen(QV_SOURCE_DIR "/fs/models/model1.ini", "r")) {
+    if (FILE* f = fopen((std::string(QV_SOURCE_DIR "/") + path).c_str(), "r")) {
         char buf[256];
         size_t n;
         while ((n = fread(buf, 1, sizeof buf, f)) > 0) t.append(buf, n);
@@ -23,5 +23,7 @@ std::string typical_model_text() {
     }
     return t;
 }
+
+std::string typical_model_text() { return source_text("fs/models/model1.ini"); }
 
 }  // namespace bench

@@ -10,5 +10,7 @@ namespace bench {
 std::string big_model_text();
 // Model 1 of the default volume, a PPM plane: read from the source tree.
 std::string typical_model_text();
+// A file of the source tree (path relative to its root), empty when missing.
+std::string source_text(const char* path);
 
 }  // namespace bench

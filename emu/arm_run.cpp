@@ -28,9 +28,11 @@ const char* vector_name(int vec) {
     }
 }
 
-// What the part spends its time on, by function.
-constexpr const char* kTimedFunctions[] = {"ADC_Filter", "MIXER_CalcChannels", "GUI_RefreshScreen",
-                                           "CONFIG_ReadModel", "CONFIG_WriteModel"};
+// What the part spends its time on, by function; the last two are the
+// nested loops of the calibration and of the USB drive, timed for their stack.
+constexpr const char* kTimedFunctions[] = {"ADC_Filter",        "MIXER_CalcChannels", "GUI_RefreshScreen",
+                                           "CONFIG_ReadModel",  "CONFIG_WriteModel",  "PAGE_CalibInit",
+                                           "usb_action"};
 
 }  // namespace
 
@@ -55,6 +57,7 @@ void ArmRun::power_on(bool time_functions) {
     });
     regs_ = std::make_unique<sim::arm::Peripherals>(sim::mcu(), *core_);
     if (!time_functions) return;
+    if (auto floor = image_.symbol("_ebss")) core_->watch_stack(*floor);
     for (const char* name : kTimedFunctions)
         if (auto at = image_.function(name)) core_->time_calls(*at);
 }
@@ -97,6 +100,23 @@ void ArmRun::report(FILE* f) const {
                      static_cast<double>(c.longest) / 1e3);
     }
     report_calls(f);
+    report_stack(f);
+}
+
+// The stack's depth below its top (the end of the firmware's RAM), against
+// the reserve the linker script keeps for it.
+void ArmRun::report_stack(FILE* f) const {
+    const auto top = image_.symbol("_stack"), floor = image_.symbol("_ebss");
+    const uint32_t low = core_->stack_low();
+    if (!top || !floor || !low) return;
+    const unsigned reserve = image_.symbol("_stack_reserve").value_or(0);
+    std::fprintf(f, "cpu: stack: deepest %u bytes (reserve %u bytes, %u bytes between the variables and the top)\n",
+                 *top - low, reserve, *top - *floor);
+    for (const char* name : kTimedFunctions) {
+        const auto at = image_.function(name);
+        const sim::arm::CallTimes* t = at ? core_->call_times(*at) : nullptr;
+        if (t && t->calls && t->stack_low) std::fprintf(f, "cpu: stack: %s %u bytes deep\n", name, *top - t->stack_low);
+    }
 }
 
 // Instructions and virtual time a call, interrupts that preempt it and the

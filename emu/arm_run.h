@@ -33,6 +33,7 @@ class ArmRun {
 
   private:
     void report_calls(FILE* f) const;
+    void report_stack(FILE* f) const;
     sim::arm::ElfImage image_;
     std::string volume_folder_;
     uint32_t channels_addr_ = 0;

@@ -45,7 +45,8 @@ constexpr OptionDoc kOptions[] = {
      "run this ARM firmware image on an emulated Cortex-M3 instead of the host build; the default volume is then "
      "the ARM build's fs/default.img beside the image's folder"},
     {"--cpu-report", OptionDoc::Flag, nullptr,
-     "with --arm: at the end, each interrupt's and the main loop's share of the CPU and the time asleep"},
+     "with --arm: at the end, each interrupt's and the main loop's share of the CPU and the time asleep, the "
+     "calls of a few functions, and the stack's low-water mark"},
     {"--help", OptionDoc::Flag, nullptr, "show this help"},
 };
 

@@ -126,7 +126,10 @@ int INPUT_NumSwitchPos(unsigned src) {
     return last + 1;
 }
 
-int INPUT_GetFirstSwitch(unsigned sw) { return static_cast<int>(sw) - INPUT_SwitchPos(sw); }
+int INPUT_GetFirstSwitch(unsigned sw) {
+    const int pos = INPUT_SwitchPos(sw);
+    return static_cast<int>(sw) - (pos > 0 ? pos : 0);  // a source that is no switch stands for itself
+}
 
 int INPUT_SelectSource(int src, int dir, u8* changed) {
     const int stepped = GUI_TextSelectHelper(src & SRC_INDEX_MASK, 0, SRC_LAST, static_cast<s8>(dir),

@@ -40,6 +40,7 @@ const char* INPUT_MapSourceName(unsigned idx, unsigned* val);
 
 int INPUT_SwitchPos(unsigned src);
 int INPUT_NumSwitchPos(unsigned src);
+// Position 0 of the switch that sw belongs to; sw itself when it is no switch.
 int INPUT_GetFirstSwitch(unsigned sw);
 
 int INPUT_SelectSource(int src, int dir, u8* changed);

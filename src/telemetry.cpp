@@ -41,8 +41,7 @@ void sweep_updates() {
     }
 }
 
-s32 gps_value(int idx) {
-    const struct gps& g = Telemetry.gps;
+s32 gps_value(const struct gps& g, int idx) {
     switch (idx) {
     case TELEM_GPS_LAT: return g.latitude;
     case TELEM_GPS_LONG: return g.longitude;
@@ -54,8 +53,15 @@ s32 gps_value(int idx) {
     }
 }
 
-bool reads_signed16(int idx) {
-    switch (TELEMETRY_Type()) {
+int type_of(const struct Telemetry& t) {
+    if (t.capabilities & 1) return TELEM_DSM;
+    if (t.capabilities & 2) return TELEM_FRSKY;
+    if (t.capabilities & 4) return TELEM_CRSF;
+    return TELEM_TAZU;
+}
+
+bool reads_signed16(int type, int idx) {
+    switch (type) {
     case TELEM_TAZU: return idx >= kTazuTemp1 && idx <= kTazuTemp4;
     case TELEM_DSM: return idx == 10 || idx == 11 || (idx >= 13 && idx <= 28);
     default: return false;
@@ -99,22 +105,21 @@ u32 TELEMETRY_IsUpdated(int val) {
     return ((Telemetry.updated[val / 32] | last_updated[val / 32]) & bit) ? 1 : 0;
 }
 
-s32 TELEMETRY_GetValue(int idx) {
-    if (is_gps(idx)) return gps_value(idx);
-    if (idx <= 0 || idx >= TELEM_VALUES || TELEMETRY_Type() == TELEM_CRSF) return 0;
-    s32 v = Telemetry.value[idx];
-    if (TELEMETRY_Type() == TELEM_TAZU && reads_signed16(idx) && v == kTazuMissing) v = 0xffff;
-    if (reads_signed16(idx)) v = static_cast<s16>(v);
+s32 _TELEMETRY_GetValue(const struct Telemetry* t, int idx) {
+    if (is_gps(idx)) return gps_value(t->gps, idx);
+    const int type = type_of(*t);
+    if (idx <= 0 || idx >= TELEM_VALUES || type == TELEM_CRSF) return 0;
+    s32 v = t->value[idx];
+    const bool signed16 = reads_signed16(type, idx);
+    if (type == TELEM_TAZU && signed16 && v == kTazuMissing) v = 0xffff;
+    if (signed16) v = static_cast<s16>(v);
     // The missing-value marks of the 16-bit readings; a GPS field may hold any value.
     return (v & 0x7fff) == 0x7fff ? 0 : v;
 }
 
-int TELEMETRY_Type(void) {
-    if (Telemetry.capabilities & 1) return TELEM_DSM;
-    if (Telemetry.capabilities & 2) return TELEM_FRSKY;
-    if (Telemetry.capabilities & 4) return TELEM_CRSF;
-    return TELEM_TAZU;
-}
+s32 TELEMETRY_GetValue(int idx) { return _TELEMETRY_GetValue(&Telemetry, idx); }
+
+int TELEMETRY_Type(void) { return type_of(Telemetry); }
 
 void TELEMETRY_SetType(int type) {
     u16 caps = Telemetry.capabilities & ~kTypeMask;

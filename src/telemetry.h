@@ -15,6 +15,16 @@ enum {
     TELEM_GPS_SATCOUNT,
     TELEM_GPS_HEADING,
 };
+enum {
+    TELEM_TAZU_VOLT1 = 1, TELEM_TAZU_VOLT2, TELEM_TAZU_VOLT3, TELEM_TAZU_TEMP1, TELEM_TAZU_TEMP2,
+    TELEM_TAZU_TEMP3, TELEM_TAZU_TEMP4, TELEM_TAZU_RPM1, TELEM_TAZU_RPM2,
+};
+enum { TELEM_FRSKY_RSSI = 1, TELEM_FRSKY_VOLT1, TELEM_FRSKY_VOLT2, TELEM_FRSKY_LQI, TELEM_FRSKY_LRSSI };
+enum {
+    TELEM_DSM_FLOG_FADESA = 1, TELEM_DSM_FLOG_FADESB, TELEM_DSM_FLOG_FADESL, TELEM_DSM_FLOG_FADESR,
+    TELEM_DSM_FLOG_FRAMELOSS, TELEM_DSM_FLOG_HOLDS, TELEM_DSM_FLOG_VOLT1, TELEM_DSM_FLOG_VOLT2,
+    TELEM_DSM_FLOG_RPM1, TELEM_DSM_FLOG_TEMP1,
+};
 constexpr int TELEM_TAZU_LAST = 10;
 constexpr int TELEM_FRSKY_LAST = 6;
 constexpr int TELEM_DSM_LAST = 29;
@@ -52,6 +62,8 @@ void TELEMETRY_SetUpdated(int idx);
 // Written in the last 5 to 10 s; 255 asks for any value.
 u32 TELEMETRY_IsUpdated(int val);
 s32 TELEMETRY_GetValue(int idx);
+// The same of a copy of the store (a snapshot), by its own type.
+s32 _TELEMETRY_GetValue(const struct Telemetry* t, int idx);
 // Once per main-loop pass: the 5 s update sweep and one alarm.
 void TELEMETRY_Alarm(void);
 void TELEMETRY_MuteAlarm(void);

@@ -17,6 +17,7 @@ constexpr uint64_t kMaskedSlice = 16;   // while PRIMASK holds an interrupt back
 constexpr int kSvc = 11;
 constexpr uint32_t kXpsrAlign = 1u << 9;
 constexpr uint32_t kItMask = (3u << 25) | (0x3fu << 10);
+constexpr uint32_t kStackPaint = 0xC5C5C5C5;
 constexpr int kFrameRegs[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,
                               UC_ARM_REG_R12, UC_ARM_REG_LR, UC_ARM_REG_PC, UC_ARM_REG_XPSR};
 
@@ -221,17 +222,46 @@ const CallTimes* CortexM3::call_times(uint32_t entry) const {
     return nullptr;
 }
 
+void CortexM3::paint_stack(uint32_t below) {
+    for (uint32_t a = stack_floor_; a + 4 <= below; a += 4) std::memcpy(&ram_[a - kRamBase], &kStackPaint, 4);
+    painted_below_ = below;
+}
+
+// Where the stack went since the last paint, into the run's mark and the
+// marks of the calls in progress.
+void CortexM3::fold_stack_mark() {
+    uint32_t a = stack_floor_;
+    for (uint32_t v; a + 4 <= painted_below_; a += 4) {
+        std::memcpy(&v, &ram_[a - kRamBase], 4);
+        if (v != kStackPaint) break;
+    }
+    stack_low_ = std::min(stack_low_, a);
+    for (Timed& t : timed_)
+        if (t.in_call) t.times.stack_low = t.times.stack_low ? std::min(t.times.stack_low, a) : a;
+}
+
+uint32_t CortexM3::stack_low() {
+    if (!stack_floor_ || !stack_low_) return 0;
+    fold_stack_mark();
+    return stack_low_;
+}
+
 // A call begins at the entry and ends where the stack is as it was with the
 // return address in PC.
 void CortexM3::timed_code(uint32_t addr) {
     for (Timed& t : timed_) {
         if (!t.in_call && addr == t.entry) {
-            t.in_call = true;
             t.return_pc = reg(UC_ARM_REG_LR) & ~1u;
             t.return_sp = reg(UC_ARM_REG_SP);
             t.start = executed_;
             t.start_time = exact_now();
+            if (stack_floor_) {
+                fold_stack_mark();
+                paint_stack(t.return_sp);
+            }
+            t.in_call = true;
         } else if (t.in_call && addr == t.return_pc && reg(UC_ARM_REG_SP) == t.return_sp) {
+            if (stack_floor_) fold_stack_mark();
             t.in_call = false;
             const uint64_t n = executed_ - t.start;
             ++t.times.calls;
@@ -381,6 +411,12 @@ void CortexM3::run_slice(uint64_t n) {
 
 void CortexM3::run() {
     const uint32_t sp = word(kFirmwareEntry), pc = word(kFirmwareEntry + 4);
+    if (stack_floor_ >= kRamBase && stack_floor_ < sp && memory(sp - 4, 4)) {
+        paint_stack(sp);
+        stack_low_ = sp;
+    } else {
+        stack_floor_ = 0;
+    }
     set_reg(UC_ARM_REG_SP, sp);
     set_reg(UC_ARM_REG_PC, pc & ~1u);
     anchor_t_ = mcu_.now();

@@ -51,6 +51,7 @@ struct CallTimes {
     uint64_t calls = 0;
     uint64_t cycles = 0, longest = 0;  // instructions
     Time time = 0, longest_time = 0;   // virtual time
+    uint32_t stack_low = 0;  // the lowest stack address written in a call (0: no stack watch)
 };
 
 class CortexM3 {
@@ -80,6 +81,13 @@ class CortexM3 {
     // may be in a call: a recursive or nested call counts as part of it).
     void time_calls(uint32_t entry) { timed_.push_back({entry & ~1u, {}, 0, 0, 0, 0, false}); }
     const CallTimes* call_times(uint32_t entry) const;
+    // The stack's low-water mark: RAM from `floor` (the end of the
+    // firmware's variables) up to the stack pointer is painted at reset and
+    // again when a timed call begins; the lowest word changed since is the
+    // deepest the stack went, interrupts on top included. 0 before the run
+    // or without a floor.
+    void watch_stack(uint32_t floor) { stack_floor_ = (floor + 3) & ~3u; }
+    uint32_t stack_low();
     // CCR.STKALIGN: 8-byte aligned exception frames.
     bool stack_align = false;
 
@@ -106,6 +114,8 @@ class CortexM3 {
     void hard_fault(const std::string& why);
     void account();
     void timed_code(uint32_t addr);
+    void paint_stack(uint32_t below);
+    void fold_stack_mark();
     std::string where(uint32_t pc) const;
     uint32_t reg(int r) const;
     void set_reg(int r, uint32_t v);
@@ -142,6 +152,7 @@ class CortexM3 {
     // The time at the instruction running now.
     Time exact_now() const;
     std::vector<Timed> timed_;
+    uint32_t stack_floor_ = 0, painted_below_ = 0, stack_low_ = 0;
 };
 
 }  // namespace sim::arm

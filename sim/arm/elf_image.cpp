@@ -54,10 +54,13 @@ void read_symbols(const std::vector<uint8_t>& file, const Elf32_Ehdr& eh, ElfIma
 
 std::optional<uint32_t> ElfImage::function(const std::string& name) const {
     if (auto a = symbol(name)) return *a & ~1u;
-    const std::string mangled = "_Z" + std::to_string(name.size()) + name;
-    const auto it = symbols.lower_bound(mangled);
-    if (it == symbols.end() || it->first.compare(0, mangled.size(), mangled) != 0) return std::nullopt;
-    return it->second & ~1u;
+    const std::string length = std::to_string(name.size());
+    // Global, then in a file's anonymous namespace.
+    for (const std::string& mangled : {"_Z" + length + name, "_ZN12_GLOBAL__N_1" + length + name + "E"}) {
+        const auto it = symbols.lower_bound(mangled);
+        if (it != symbols.end() && it->first.compare(0, mangled.size(), mangled) == 0) return it->second & ~1u;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> read_elf(const std::string& path, ElfImage& out) {

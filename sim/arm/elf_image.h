@@ -23,7 +23,8 @@ struct ElfImage {
         if (it == symbols.end()) return std::nullopt;
         return it->second;
     }
-    // A function by its plain name, C or C++ (whatever its parameters).
+    // A function by its plain name, C or C++ (whatever its parameters), also
+    // one of a file's own.
     std::optional<uint32_t> function(const std::string& name) const;
 };
 

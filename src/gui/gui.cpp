@@ -79,13 +79,16 @@ void refresh_list(guiObject_t* head) {
 void connect_object(guiObject_t* obj) {
     obj->next = nullptr;
     obj->flags |= OBJ_IN_LIST | OBJ_DIRTY;
-    if (!objHEAD) {
-        objHEAD = obj;
-        return;
+    guiObject_t** link = &objHEAD;
+    while (*link && *link != obj) link = &(*link)->next;
+    if (*link == obj) {
+        // Created again while linked (a page rebuilding itself from its
+        // header): the list ends here, and the widgets it dropped can no
+        // longer be selected or pressed.
+        objSELECTED = objTOUCHED = previous_selected_obj = nullptr;
+        FullRedraw = REDRAW_IF_NOT_MODAL;
     }
-    guiObject_t* tail = objHEAD;
-    while (tail->next) tail = tail->next;
-    tail->next = obj;
+    *link = obj;
 }
 
 void gui_clear_after_box(guiObject_t* obj, size_t size) {

@@ -173,6 +173,8 @@ void GUI_DrawScrollable(guiObject_t* obj) {
 
 void GUI_RemoveScrollableObjs(guiObject_t* obj) {
     auto* s = reinterpret_cast<guiScrollable_t*>(obj);
+    // Nothing to take off the screen: no full redraw (an empty list's keys).
+    if (!s->head) return;
     guiObject_t* const main_head = objHEAD;
     objHEAD = s->head;
     GUI_RemoveAllObjects();

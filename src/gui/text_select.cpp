@@ -56,6 +56,12 @@ u8 release(guiTextSelect_t* select) {
     }
     return 1;
 }
+
+// The multiple of step nearest to v (halves up), below zero as above it.
+s32 snap(s32 v, s32 step) {
+    const s32 t = v + step / 2;
+    return (t >= 0 ? t / step : (t - step + 1) / step) * step;
+}
 }  // namespace
 
 guiObject_t* GUI_CreateTextSelectPlate(guiTextSelect_t* select, u16 x, u16 y, u16 width, u16 height,
@@ -171,7 +177,7 @@ s32 GUI_TextSelectHelper(s32 value, s32 min, s32 max, s8 dir, u32 shortstep, u32
         else if (next < min)
             next = min;
         else if (small > 1 && next != value)
-            next = (next + small / 2) / small * small;
+            next = snap(next, small);
     }
     if (changed) *changed = next != value;
     return next;

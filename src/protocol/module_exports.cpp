@@ -12,6 +12,7 @@
 #include "misc/misc.h"
 #include "mixer.h"
 #include "protocol/protocol.h"
+#include "rftools.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "target/drivers/serial/uart.h"
 #include "target/tx/tazu/common/spi_proto.h"
@@ -44,4 +45,5 @@ __attribute__((used, section(".module_exports"))) extern const void* const modul
     FN(usart_halfduplex_enabled), FN(usart_enable_tx_dma),
     // Data the images read and write
     DATA(Channels), DATA(Model), DATA(Transmitter), DATA(mixer_sync), DATA(busy), DATA(Telemetry),
+    DATA(Xn297dump),
 };

@@ -149,15 +149,19 @@ TEST_F(Look, LanguagesAreListedByTheirFirstLine) {
     ASSERT_TRUE(vol_.put("language/readme.txt", "not a language\n"));
     ASSERT_TRUE(vol_.put("language/lang.fr", ":broken\n"));
     ASSERT_TRUE(vol_.put("language/lang.es", "\n"));
+    // Only a line end is cut: a file that has none, or a DOS one.
+    ASSERT_TRUE(vol_.put("language/lang.it", "Italiano"));
+    ASSERT_TRUE(vol_.put("language/lang.da", "Dansk\r\n"));
     ASSERT_EQ(boot(), 1);
-    const char* expect[] = {"English", "Deutsch", "Unknown", "Unknown"};
+    const char* expect[] = {"English", "Deutsch", "Unknown", "Unknown", "Italiano", "Dansk"};
     char name[40];
-    for (u8 i = 0; i < 4; ++i) {
+    for (u8 i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(CONFIG_GetLangName(i, name, sizeof name), 1);
         EXPECT_STREQ(name, expect[i]);
     }
-    EXPECT_EQ(CONFIG_GetLangName(4, name, sizeof name), 0);
+    EXPECT_EQ(CONFIG_GetLangName(6, name, sizeof name), 0);
+    EXPECT_EQ(CONFIG_CountLangs(), 6);
 }
 
 }  // namespace

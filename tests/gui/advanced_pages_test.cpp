@@ -36,9 +36,10 @@ class AdvancedPages : public qvtest::OpenPage {
         GUI_SetSelected(GUI_ShowScrollableRowCol(&gui_objs.u.advmixer.scrollable, row, col));
         GUI_RefreshScreen();
     }
-    // The reorder dialog over the list, by holding RIGHT.
-    static void open_reorder(void) {
+    // The reorder dialog over the list, by holding RIGHT on a row's name.
+    static void open_reorder(int row = 0) {
         open(PAGEID_MIXER);
+        select(row, 0);
         hold(Button::Right, 700);
         GUI_RefreshScreen();
         ASSERT_EQ(PAGE_GetID(), PAGEID_REORDER);
@@ -163,6 +164,7 @@ TEST_F(AdvancedPages, ReorderingChannelsOneAndTwoSwapsEverythingTheyOwn) {
     MIXER_SetMixers(&ch1, 1);
     MIXER_SetMixers(ch2, 2);
     open_reorder();
+    EXPECT_TRUE(qvtest::screen_shows("[!Ch1"));  // the row selected in the list, reversed
     press_from_item(Button::Up, 1);  // Dn: channel 1 to the second place
     press_from_item(Button::Down, 2);  // Save (from Dn)
     ASSERT_EQ(PAGE_GetID(), PAGEID_MIXER);
@@ -233,7 +235,8 @@ TEST_F(AdvancedPages, ReorderNeedingMoreThan104LinesIsRefused) {
 TEST_F(AdvancedPages, ReorderExitChangesNothing) {
     Model.templates[0] = MIXERTEMPLATE_SIMPLE;
     const struct Model before = Model;
-    open_reorder();
+    open_reorder(5);
+    EXPECT_TRUE(qvtest::screen_shows("[Virt2"));  // starts on the row's channel
     press_from_item(Button::Up, 1);
     step(Button::Exit);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MIXER);

@@ -3,6 +3,7 @@
 // the load page in each mode and the main page configuration.
 #include "gui/golden.h"
 #include "gui/page_volume.h"
+#include "pages/text/main_elements.h"
 #include "pages/text/pages.h"
 
 namespace {
@@ -44,6 +45,18 @@ TEST_F(GoldenPages, MainPageConfigAtBothEnds) {
     tap(Button::Up);
     GUI_RefreshScreen();
     check_golden("main_config_end");
+}
+
+TEST_F(GoldenPages, LanguageListAndTheShippedModelsTogglePage) {
+    put("language/lang.de", "Deutsch\n");
+    put("language/lang.fr", "Fran\xC3\xA7" "ais\n");
+    open(PAGEID_LANGUAGE);
+    check_golden("page_language");
+    PAGE_Pop();
+    TGLICO_Select(nullptr, MAINPAGE_FindNextElem(ELEM_TOGGLE, 0));
+    tap(Button::Down);
+    GUI_RefreshScreen();
+    check_golden("page_toggle");
 }
 
 }  // namespace

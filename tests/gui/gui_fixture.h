@@ -70,4 +70,20 @@ class GuiFixture : public PoweredBoard {
     static std::string line(int y) { return screen()[static_cast<size_t>(y)]; }
 };
 
+// A page fixture over Base (a GuiFixture): keys stepped and lines read as text.
+template <class Base>
+class PageSteps : public Base {
+  protected:
+    // n taps of a key, then the screen brought up to date.
+    static void step(sim::Button b, int n = 1) {
+        Base::taps(b, n);
+        GUI_RefreshScreen();
+    }
+    // Line y as text, trailing blanks cut.
+    static std::string text(int y) {
+        std::string s = Base::line(y);
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+};
+
 }  // namespace qvtest

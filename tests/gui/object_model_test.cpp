@@ -145,6 +145,22 @@ TEST_F(ObjectModel, RemovingEverythingClearsTheScreenAtTheNextRefresh) {
     for (const std::string& l : qvtest::screen()) EXPECT_EQ(l, std::string(24, ' '));
 }
 
+TEST_F(ObjectModel, CreatingTheHeadAgainRestartsTheList) {
+    GUI_SetSelected(&last.header);
+    GUI_CreateLabelBox(&title, 0, 0, 24, 1, &Display.font[LABEL_STYLE_DEFAULT], nullptr, nullptr, "Again");
+    const bool self_linked = title.header.next == &title.header;
+    if (self_linked) title.header.next = nullptr;  // so that the teardown's walk ends
+    ASSERT_FALSE(self_linked);
+    EXPECT_EQ(objHEAD, &title.header);
+    EXPECT_EQ(GUI_GetSelected(), nullptr) << "the selection was dropped with the list";
+    GUI_CreateButtonPlateText(&first, 1, 3, 6, 1, &Display.font[LABEL_STYLE_DEFAULT], nullptr, nullptr, "New");
+    EXPECT_EQ(title.header.next, &first.header);
+    const std::vector<std::string> s = qvtest::screen();
+    EXPECT_EQ(s[0].substr(0, 5), "Again");
+    EXPECT_EQ(s[3].substr(1, 3), "New");
+    EXPECT_EQ(s[8], std::string(24, ' ')) << "the dropped widgets are gone from the screen";
+}
+
 TEST_F(ObjectModel, AModalDialogTakesTheKeysAndKeepsThePageUnderItUndrawn) {
     GUI_SetSelected(&first.header);
     open_dialog(dtOkCancel);

@@ -13,10 +13,10 @@
 
 namespace qvtest {
 
-class OpenPage : public GuiFixture {
+class OpenPage : public PageSteps<GuiFixture> {
   protected:
     void SetUp() override {
-        GuiFixture::SetUp();
+        PageSteps::SetUp();
         clear_model(1);
         Transmitter.splash_delay = 0;
         PAGE_Init();
@@ -24,16 +24,6 @@ class OpenPage : public GuiFixture {
     static void open(PageID id) {
         PAGE_PushByID(id, 0);
         GUI_RefreshScreen();
-    }
-    // n taps of a key, then the screen brought up to date.
-    static void step(sim::Button b, int n = 1) {
-        taps(b, n);
-        GUI_RefreshScreen();
-    }
-    // Line y as text, trailing blanks cut.
-    static std::string text(int y) {
-        std::string s = line(y);
-        return s.substr(0, s.find_last_not_of(' ') + 1);
     }
 };
 

@@ -143,6 +143,16 @@ TEST_F(Scrollable, AnEmptyListStartsAtRowZeroAndIsTheSelection) {
     EXPECT_EQ(list.cur_row, 0);
 }
 
+TEST_F(Scrollable, KeysOnAnEmptyListRedrawNothing) {
+    make(0);
+    GUI_RefreshScreen();
+    for (Button b : {Button::Down, Button::Up}) {
+        tap(b);
+        EXPECT_EQ(FullRedraw, REDRAW_ONLY_DIRTY) << "the screen would be cleared and drawn again";
+    }
+    EXPECT_EQ(line(0).substr(0, 4), "List");
+}
+
 TEST_F(Scrollable, AListWithoutSelectableRowsScrollsOneRowAKey) {
     rows_selectable = false;
     make(20);

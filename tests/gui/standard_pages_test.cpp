@@ -1,8 +1,14 @@
 // The standard mixer pages that edit channel limits, the throttle hold, the
 // swash and the function switches, through the keys as a pilot edits them.
+#include <optional>
+
 #include "gui/open_page_fixture.h"
 #include "mixer_standard.h"
+#include "music.h"
 #include "protocol/protocol.h"
+#include "support/buzzer.h"
+#include "support/volume.h"
+#include "target/drivers/filesystems/file.h"
 
 namespace {
 
@@ -139,6 +145,32 @@ TEST_F(StandardPages, SwitchChoiceStaysOnTheSwitchesAndEnterAppliesIt) {
     EXPECT_EQ(mapped_std_channels.switches[SWITCHFUNC_FLYMODE], INP_FMOD0);  // nothing applied yet
     step(Button::Enter);
     EXPECT_EQ(mapped_std_channels.switches[SWITCHFUNC_FLYMODE], INP_SWB0);
+}
+
+class SwitchAssignTune : public StandardPages {
+  protected:
+    void SetUp() override {
+        QV_REQUIRE_TOOLS();
+        ASSERT_TRUE(volume.mkfs("-S 4096 -s 1 -F 12 -f 2 -r 512"));
+        ASSERT_EQ(volume.mtool("mmd", "::media").status, 0);
+        ASSERT_TRUE(volume.put("media/sound.ini", "[saving]\nc1=30\n"));
+        volume.fit();
+        StandardPages::SetUp();
+        ASSERT_TRUE(FS_Init());
+        SOUND_Init();
+        tones.emplace();
+    }
+    qvtest::Volume volume;
+    std::optional<qvtest::ToneLog> tones;
+};
+
+TEST_F(SwitchAssignTune, EnterAppliesOnceAndPlaysTheSavingTuneOnce) {
+    open(PAGEID_SWITCHASSIGN);
+    constexpr unsigned kC1Hz = 524;
+    hold(Button::Enter, 100);
+    EXPECT_EQ(tones->count({kC1Hz}), 1) << "once per press, not on the press and again on the release";
+    hold(Button::Enter, 800);  // a long press too applies once
+    EXPECT_EQ(tones->count({kC1Hz}), 2);
 }
 
 class GyroPage : public StandardPages {

@@ -62,6 +62,11 @@ TEST(TextSelectHelper, StepsClampThenSnapAndNeverMoveWithoutADirection) {
         {"a maximum off the step is reached exactly", 95, 0, 98, 1, 5, 10, 98, 1},
         {"at the maximum off the step nothing moves", 98, 0, 98, 1, 5, 10, 98, 0},
         {"large steps beyond 32 bits of unsigned", 0, -1000000, 1000000, -2, 1, 100000, -100000, 1},
+        {"down from zero by a small step above 1", 0, -100, 100, -1, 5, 10, -5, 1},
+        {"down below zero keeps going", -5, -100, 100, -1, 5, 10, -10, 1},
+        {"up below zero", -10, -100, 100, 1, 5, 10, -5, 1},
+        {"below zero snaps to the nearest multiple", -3, -100, 100, -1, 5, 10, -10, 1},
+        {"up to zero from below", -7, -100, 100, 1, 5, 10, 0, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

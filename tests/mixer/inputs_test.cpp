@@ -67,16 +67,15 @@ TEST_F(Sources, SwitchGeometry) {
         u8 src;
         int pos, num, first;
     } rows[] = {
-        {INP_AILERON, -1, 0, 0}, {INP_HOLD1, 1, 2, INP_HOLD0}, {INP_FMOD0, 0, 3, INP_FMOD0},
-        {INP_MIX2, 2, 3, INP_MIX0}, {INP_SWA0, 0, 2, INP_SWA0}, {SRC_CHANNEL_FIRST, -1, 0, 0},
+        {0, -1, 0, 0}, {INP_AILERON, -1, 0, INP_AILERON}, {INP_HOLD1, 1, 2, INP_HOLD0},
+        {INP_FMOD0, 0, 3, INP_FMOD0}, {INP_MIX2, 2, 3, INP_MIX0}, {INP_SWA0, 0, 2, INP_SWA0},
+        {SRC_CHANNEL_FIRST, -1, 0, SRC_CHANNEL_FIRST},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.src);
         EXPECT_EQ(INPUT_SwitchPos(r.src), r.pos);
         EXPECT_EQ(INPUT_NumSwitchPos(r.src), r.num);
-        if (r.pos >= 0) {
-            EXPECT_EQ(INPUT_GetFirstSwitch(r.src), r.first);
-        }
+        EXPECT_EQ(INPUT_GetFirstSwitch(r.src), r.first) << "a source that is no switch is its own first";
     }
     Transmitter.ignore_src = 0;
     EXPECT_EQ(INPUT_NumSwitchPos(INP_SWA0), 3);

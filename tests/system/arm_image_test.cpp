@@ -48,6 +48,13 @@ TEST_F(ArmImage, StartsIntoTheEventLoopAndReportsTheCpu) {
     EXPECT_LT(std::stod(m[2]), 200.0);
     EXPECT_TRUE(std::regex_search(r.out, std::regex("asleep in WFI [5-9][0-9]\\.[0-9]+ %"))) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("TIM4 \\(protocol timer\\)"))) << r.out;
+    // The stack's low-water mark: frames of the main loop and an interrupt on
+    // top, within the linker script's reserve; a redraw is nested in it.
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("stack: deepest ([0-9]+) bytes \\(reserve 2048 bytes"))) << r.out;
+    EXPECT_GT(std::stoi(m[1]), 256);
+    EXPECT_LT(std::stoi(m[1]), 2048);
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("stack: GUI_RefreshScreen ([0-9]+) bytes deep"))) << r.out;
+    EXPECT_GT(std::stoi(m[1]), 128);
     const std::string ch = read_file(dir / "ch.log");
     EXPECT_NEAR(std::count(ch.begin(), ch.end(), '\n'), 200, 10);
 }

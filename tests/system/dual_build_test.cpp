@@ -14,6 +14,7 @@
 #include "support/arm_build.h"
 #include "support/emu_run.h"
 #include "support/vcd_trace.h"
+#include "support/xn297_flow.h"
 
 namespace {
 
@@ -248,21 +249,6 @@ TEST_F(DualBuild, SameFilesSavedAtPowerOff) {
     EXPECT_EQ(volume_file(dir / "arm.img", "tx.ini"), volume_file(dir / "host.img", "tx.ini"));
 }
 
-// The last line settings logged before `end_us`, without their time. The
-// power-off switches the clock to HSI, which the log shows as a slower rate
-// when a transfer is still running then.
-std::string settings_before(const std::string& uart, long long end_us) {
-    std::string last;
-    for (size_t at = uart.find("# "); at != std::string::npos; at = uart.find("\n# ", at + 1)) {
-        if (uart[at] == '\n') ++at;
-        const size_t space = uart.find(' ', at + 2);
-        if (std::stoll(uart.substr(at + 2, space - at - 2)) >= end_us) break;
-        const std::string rest = uart.substr(space, uart.find('\n', at) - space);
-        if (rest.rfind(" rate=", 0) == 0) last = rest;
-    }
-    return last;
-}
-
 // Both builds, driven by taps from model 1's PPM to CRSF at `change_ns`:
 // the same pulses before; CRSF's line settings and the same frames after,
 // none before; the same channels, screens and tx.ini.
@@ -282,7 +268,14 @@ void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& scri
         ch[b] = runs(timed_lines(read_file(dir / (tag + ".ch")), ','));
         const std::string uart = read_file(dir / (tag + ".uart"));
         fr[b] = runs(timed_lines(uart, ' '));
-        settings[b] = settings_before(uart, static_cast<long long>(until * 1e6));
+        // The line settings CRSF set, without their time: the first after the
+        // change (the end of power-off drops the clock to 8 MHz, which the
+        // log may show as a last line of its own on either build).
+        size_t at = 0;
+        do at = uart.find("\n# ", at) + 1;
+        while (at && std::stoll(uart.substr(at + 2)) * 1000 < change_ns);
+        ASSERT_NE(at, 0u) << tag << ": no line settings after the change";
+        settings[b] = uart.substr(uart.find(' ', at + 2), uart.find('\n', at) - uart.find(' ', at + 2));
         ASSERT_FALSE(fr[b].empty()) << tag;
         EXPECT_GT(fr[b].front().first_us, change_ns / 1000) << tag << ": no frames before the change";
         ppm[b] = last_ppm_frame(vcd_before(read_file(dir / (tag + ".vcd")), change_ns));
@@ -387,6 +380,35 @@ TEST_F(DualBuild, RadiolinkReceiverBindsOnBoth) {
     }
     EXPECT_EQ(bound[Host], bound[Arm]);
     EXPECT_EQ(data[Host], data[Arm]);
+}
+
+// The dump page over each build's stand-in image: the same packets logged,
+// each within a page pass of the other build's (the ARM run starts later
+// and its flash work takes CPU time), and the same screens.
+TEST_F(DualBuild, Xn297DumpLogsTheSamePacketsOnBoth) {
+    TempDir dir;
+    write_file(dir / "s.txt", qvtest::kXn297Script);
+    std::vector<qvtest::DumpLine> lines[2];
+    std::string screen[2];
+    for (Build b : {Host, Arm}) {
+        const std::string tag = name(b);
+        const std::string module = b == Host ? QV_XN297_MODULE : QV_ARM_BUILD "/tests/target/modules/xn297dump_arm.mod";
+        const EmuRun r = run(b, dir, "--until 9 --script " + dir / "s.txt" + " --screen " + dir / (tag + ".scr"),
+                             qvtest::xn297_files(volume(b), module));
+        ASSERT_EQ(r.status, 0) << tag << ": " << r.out;
+        lines[b] = qvtest::dump_lines(volume_file(dir / (tag + ".img"), "datalog.bin"));
+        std::istringstream scr(read_file(dir / (tag + ".scr")));
+        for (std::string line; std::getline(scr, line);)
+            if (line.rfind("@ ", 0) != 0) screen[b] += line + "\n";  // the dumps' times differ
+    }
+    ASSERT_GE(lines[Host].size(), 5u);
+    ASSERT_EQ(lines[Arm].size(), lines[Host].size());
+    for (size_t i = 0; i < lines[Host].size(); ++i) {
+        EXPECT_EQ(lines[Arm][i].hex, lines[Host][i].hex) << i;
+        EXPECT_NEAR(lines[Arm][i].ms, lines[Host][i].ms, 100) << i;
+    }
+    EXPECT_NE(screen[Host].find("Recording packets..."), std::string::npos) << screen[Host];
+    EXPECT_EQ(screen[Arm], screen[Host]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/emu_run.h"
 #include "support/vcd_trace.h"
@@ -187,6 +188,28 @@ TEST_F(EmulatorPages, HeldUpCyclesTheQuickPagesAndHeldExitReturnsHome) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(screens_.substr(screens_.find('\n') + 1, 6), "Timers") << screens_;
     EXPECT_EQ(last_screen().substr(last_screen().find('\n') + 1, 10), "Plane PPM ") << screens_;
+}
+
+TEST_F(EmulatorPages, TheToggleOfModelOneOpensItsIconPageWhichWrapsAndReturns) {
+    // Model menu, its seventh row (Main page config), the third row (Toggle1).
+    const std::string script = "1 tap ENTER\n" + taps("ENTER", 2) + taps("DOWN", 6) + taps("ENTER", 1) +
+                               taps("DOWN", 2) + taps("ENTER", 1) + "+0.5 screen\n" + taps("DOWN", 2) +
+                               "+0.5 screen\n" + taps("UP", 1) + "+0.5 screen\n" + taps("EXIT", 1) + "+0.5 screen\n";
+    const std::string before = file("models/model1.ini");
+    const EmuRun r = run(script, 8);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> shots;
+    for (size_t at = screens_.find('@'); at != std::string::npos; at = screens_.find('@', at + 1))
+        shots.push_back(screens_.substr(at, screens_.find('@', at + 1) - at));
+    ASSERT_EQ(shots.size(), 5u) << screens_;  // and the one at the end
+    const char* marked[] = {"\n]0:", "\n]0:", "\n]1:"};  // two positions: DOWN twice wraps, UP wraps back
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(shots[i].find("H0LD             Revert"), std::string::npos) << shots[i];
+        EXPECT_NE(shots[i].find(marked[i]), std::string::npos) << i << shots[i];
+    }
+    EXPECT_NE(shots[3].find("Main page config"), std::string::npos) << shots[3];
+    EXPECT_NE(shots[3].find("]Toggle1"), std::string::npos) << "back on its row" << shots[3];
+    EXPECT_EQ(file("models/model1.ini"), before);
 }
 
 }  // namespace

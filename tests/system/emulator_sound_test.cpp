@@ -10,43 +10,15 @@
 #include <vector>
 
 #include "support/emu_run.h"
+#include "support/tones.h"
 
 namespace {
 
 using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
-
-struct Tone {
-    double hz, seconds;
-};
-
-// Rising-edge times (s) cut into tones where the spacing changes by over 3 %
-// (the WAV's samples quantise it) or pauses; a tone is kept when it lasts a
-// few periods, its pitch the mean over its periods.
-std::vector<Tone> tones_of(const std::vector<double>& rises) {
-    std::vector<Tone> out;
-    double start = 0, last = 0;
-    int periods = 0;
-    auto mean = [&] { return periods ? (last - start) / periods : 0.0; };
-    auto close = [&] {
-        if (periods > 3) out.push_back({1 / mean(), last - start});
-    };
-    for (size_t i = 1; i < rises.size(); ++i) {
-        const double d = rises[i] - rises[i - 1];
-        if (periods && rises[i - 1] == last && d > mean() * 0.97 && d < mean() * 1.03) {
-            last = rises[i];
-            ++periods;
-            continue;
-        }
-        close();
-        start = rises[i - 1];
-        last = rises[i];
-        periods = d < 0.01 ? 1 : 0;
-    }
-    close();
-    return out;
-}
+using qvtest::Tone;
+using qvtest::tones_of;
 
 uint32_t le32(const std::string& s, size_t at) {
     uint32_t v;
@@ -81,17 +53,8 @@ TEST(EmulatorSound, StartupTuneInTheWavAndOnPa1) {
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
     EXPECT_EQ(le32(wav, 24), 48000u);
     EXPECT_EQ(le32(wav, 40), wav.size() - 44);
-    const size_t samples = (wav.size() - 44) / 2;
-    EXPECT_GT(samples, 1.5 * 48000);  // power-off runs on past --until
-    std::vector<double> rises;
-    int16_t prev = 0;
-    for (size_t i = 0; i < samples; ++i) {
-        int16_t s;
-        std::memcpy(&s, wav.data() + 44 + 2 * i, 2);
-        if (prev < 16384 && s >= 16384) rises.push_back(i / 48000.0);
-        prev = s;
-    }
-    expect_startup_tune(tones_of(rises));
+    EXPECT_GT((wav.size() - 44) / 2, 1.5 * 48000);  // power-off runs on past --until
+    expect_startup_tune(tones_of(qvtest::wav_rises(wav)));
 
     const std::string vcd = read_file(dir / "t.vcd");
     const size_t var = vcd.find(" PA1 $end");

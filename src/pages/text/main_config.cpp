@@ -46,9 +46,9 @@ const char* elem_name(guiObject_t*, const void* data) {
     return tempstring;
 }
 
-void toggle_press(guiObject_t*, const void* data) {
+void toggle_press(guiObject_t* obj, const void* data) {
     PAGE_SaveCurrentPos();
-    PAGE_PushByID(PAGEID_TGLEDIT, mp().order[row_of(data)]);
+    TGLICO_Select(obj, mp().order[row_of(data)]);
 }
 
 // Box sources skip the telemetry range unless telemetry is on, and then

@@ -17,7 +17,6 @@
 
 namespace {
 constexpr u32 kBatteryScan = 2000;  // ms
-constexpr int kIconBase = 0x300;     // toggle icons are chip glyphs from here
 
 u32 next_scan;
 
@@ -43,13 +42,8 @@ s32 bar_value(void* data) {
 s32 trim_raw(int i) { return *MIXER_GetTrim(Model.pagecfg2.elem[i].src - 1u); }
 s32 trim_value(void* data) { return trim_raw(elem_of(data)) * 100; }
 
-// The icon number as the chip glyph it names, in UTF-8.
-const char* toggle_text(guiObject_t*, const void* data) {
-    const unsigned c = kIconBase + static_cast<unsigned>(mp().elem[elem_of(data)]);
-    tempstring[0] = static_cast<char>(0xC0 | (c >> 6));
-    tempstring[1] = static_cast<char>(0x80 | (c & 0x3F));
-    tempstring[2] = 0;
-    return tempstring;
+const char* toggle_text(guiObject_t* obj, const void* data) {
+    return TGLICO_font_cb(obj, reinterpret_cast<const void*>(static_cast<intptr_t>(mp().elem[elem_of(data)])));
 }
 
 const char* voltage_text(guiObject_t*, const void*) {

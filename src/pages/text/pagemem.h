@@ -8,6 +8,8 @@
 #include "gui/gui.h"
 #include "inputs.h"
 #include "mixer_standard.h"
+#include "rftools.h"
+#include "telemetry.h"
 
 constexpr int PAGE_ROWS = 11;  // list lines under the header
 
@@ -208,8 +210,25 @@ struct telemcfg_obj {
     guiScrollable_t scrollable;
 };
 
+// The telemetry monitor: the header line's items and one box per item of
+// the screen's list (item k in box[k]), as many as its longest screen has.
+constexpr int TELEMMON_HEADER_ITEMS = 4;
+constexpr int TELEMMON_ITEMS = 20;
+struct telemtest_obj {
+    guiLabel_t msg;
+    guiLabel_t header[TELEMMON_HEADER_ITEMS];
+    guiLabel_t box[TELEMMON_ITEMS];
+    guiScrollable_t scrollable;
+};
+
 struct about_obj {
     guiLabel_t web, title, version;
+};
+
+struct xn297dump_obj {
+    guiTextSelect_t mode, channel, len;
+    guiLabel_t packet[XN297DUMP_MAX_PACKET / 8];  // 8 bytes a row
+    guiLabel_t status;
 };
 
 constexpr int REORDER_ROWS = 10;  // items shown under the two lines of controls
@@ -231,6 +250,19 @@ struct advlimit_obj {
     guiLabel_t title;
     guiButton_t revert;
     rows_obj rows;
+};
+
+constexpr int NUM_TOGGLE_POSITIONS = 3;  // of a switch, each with its icon
+struct toggleselect_obj {
+    guiButton_t revert;
+    guiLabel_t position[NUM_TOGGLE_POSITIONS];
+    guiLabel_t icon[NUM_TOGGLE_POSITIONS];
+    guiScrollable_t scrollable;  // the icons to choose from
+};
+
+struct lang_obj {
+    guiLabel_t name[PAGE_ROWS];
+    guiScrollable_t scrollable;
 };
 
 // The template editor: its header, up to nine rows (a rate row starts with
@@ -288,9 +320,13 @@ struct _gui_objs {
         usb_obj usb;
         datalog_obj datalog;
         telemcfg_obj telemcfg;
+        xn297dump_obj xn297dump;
+        telemtest_obj telemtest1;
         reorder_obj reorder;
         advmixer_obj advmixer;
         advlimit_obj advlimit;
+        toggleselect_obj toggleselect;
+        lang_obj lang;
         advmixcfg_obj advmixcfg;
         advcurve_obj advcurve;
     } u;
@@ -406,6 +442,22 @@ struct switchassign_page {
     u8 switch_idx[6];  // the switch being chosen per function
 };
 
+// The packet shown, copied from the module's record at each event, and the
+// last one logged.
+struct xn297dump_page {
+    u8 packet[XN297DUMP_MAX_PACKET];
+    u8 last_packet[XN297DUMP_MAX_PACKET];
+    u8 len;  // bytes of the packet, 1..32
+    u8 crc_valid;
+    u8 log_open;
+    u32 interval;
+};
+
+struct telemtest_page {
+    struct Telemetry telem;  // the store as the last refresh found it
+    LabelDesc font;          // the value boxes' style while the screen is built
+};
+
 // The reorder dialog opens over the page that asked for it, whose state must
 // survive it: its own state lives beside the union.
 struct reorder_page {
@@ -414,10 +466,17 @@ struct reorder_page {
     void (*return_cb)(u8* list);
     u8 count;       // items in the list now
     u8 orig_count;  // items above this number are new ones
-    u8 max_allowed; // 0: no insert or remove
+    u8 max_allowed;  // 0: no insert or remove
     u8 selected;
     u8 copy_from;
     u8 top;  // the first item shown
+};
+
+struct toggle_select_page {
+    u8 tglicons[NUM_TOGGLE_POSITIONS];  // the element's icons when the page opened
+    u8 elem;                            // the main page element
+    u8 current_toggleicon;              // the highlighted switch position
+    char name[16];                      // the switch's name, the header
 };
 
 struct pagemem {
@@ -437,6 +496,9 @@ struct pagemem {
         struct mixer_page mixer_page;
         struct mixer_limit_page mixer_limit_page;
         struct usb_page usb_page;
+        struct xn297dump_page xn297dump_page;
+        struct telemtest_page telemtest_page;
+        struct toggle_select_page toggle_select_page;
     } u;
     struct reorder_page reorder_page;
 };

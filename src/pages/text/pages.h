@@ -110,6 +110,9 @@ void PAGE_TelemconfigInit(int page);
 // One step (dir +-1 short, +-2 long) of an alarm limit within [min, max],
 // snapped to the short step in the direction of travel.
 s32 PAGE_TelemLimitStep(s32 value, int dir, s32 min, s32 max);
+// The telemetry monitor.
+void PAGE_TelemtestInit(int page);
+void PAGE_TelemtestEvent(void);
 void PAGE_DatalogInit(int page);
 void PAGE_DatalogEvent(void);
 void PAGE_USBInit(int page);
@@ -119,6 +122,14 @@ void PAGE_TimerInit(int page);
 void PAGE_TimerEvent(void);
 void PAGE_TrimInit(int page);
 void PAGE_TrimEditInit(int page);
+// The toggle-icon page of main page element `element` (only for an element
+// with a source), and an icon number (the data) as the text that shows it.
+void TGLICO_Select(guiObject_t* obj, int element);
+void PAGE_ToggleEditInit(int page);
+const char* TGLICO_font_cb(guiObject_t* obj, const void* data);
+// The language list; the external OSD page, empty on this display.
+void PAGE_LanguageInit(int page);
+void PAGE_ExternalOSDInit(int page);
 // The load page's modes.
 enum LoadSaveMode : u8 { LOAD_MODEL = 0, LOAD_COPY = 1, LOAD_TEMPLATE = 2, LOAD_ICON = 3, LOAD_LAYOUT = 4 };
 void PAGE_LoadSaveInit(int mode);
@@ -127,6 +138,10 @@ void PAGE_ModelProtoInit(int page);
 void PAGE_ModelConfigInit(int page);
 void PAGE_VideoSetupInit(int page);
 void PAGE_TrainConfigInit(int page);
+// The XN297 packet dump.
+void PAGE_XN297DumpInit(int page);
+void PAGE_XN297DumpEvent(void);
+void PAGE_XN297DumpExit(void);
 // The reorder dialog over `list` (room for max(count, max_allowed) + 1
 // entries), filled with the item numbers 1..count and a terminating 0;
 // text_cb names an item. max_allowed 0 keeps the count; otherwise items may

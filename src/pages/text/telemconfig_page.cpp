@@ -35,7 +35,8 @@ const char* telem_name_cb(guiObject_t*, int dir, void* data) {
             if (limit) _GUI_Redraw(limit);
         }
     }
-    return TELEMETRY_ShortName(tempstring, a.src);
+    // A type without names (CRSF) has none for "no source" either.
+    return a.src ? TELEMETRY_ShortName(tempstring, a.src) : "None";
 }
 
 const char* gtlt_cb(guiObject_t*, int dir, void* data) {

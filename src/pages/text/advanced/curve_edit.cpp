@@ -95,7 +95,9 @@ const RowDesc* const kSideRows[] = {&kSide, &kValue};
 // Mirrored for an inverted source: the line feeds the curve the negated value.
 s32 graph_cb(s32 x, void*) { return CURVE_Evaluate(ce().reverse ? -x : x, &curve()); }
 
-void put_back(void) { *ce().edited = curve(); }
+void put_back(void) {
+    if (ce().edited) *ce().edited = curve();
+}
 
 void save_press(guiObject_t*, const void*) {
     put_back();

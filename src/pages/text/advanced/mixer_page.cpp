@@ -158,7 +158,10 @@ void channels_reordered(u8* list) {
 
 unsigned mixer_action(u32 button, unsigned flags, void*) {
     if (!(button & KEY_RIGHT) || !(flags & BUTTON_LONGPRESS)) return PAGE_DefaultButtonAction(button, flags, nullptr);
-    PAGE_ShowReorderList(mp().list, NUM_DESTINATIONS, 0, 0, reorder_name_cb, channels_reordered);
+    // Every selectable widget here is a row's button: the dialog starts on its channel.
+    const guiButton_t* row = reinterpret_cast<const guiButton_t*>(GUI_GetSelected());
+    const u8 at = static_cast<u8>(row ? channel_of(row->cb_data) : 0);
+    PAGE_ShowReorderList(mp().list, NUM_DESTINATIONS, at, 0, reorder_name_cb, channels_reordered);
     return 1;
 }
 }  // namespace

@@ -19,12 +19,24 @@ const char* item_name(unsigned pos) {
     return item > rp().orig_count ? "New" : rp().text_cb(item);
 }
 
-// The list window follows the selected item.
-void refresh(void) {
+// The list window follows the selected item; the lines of the positions
+// from a to b (either way round) are redrawn, every line when the window
+// moved.
+void refresh(unsigned a, unsigned b) {
+    const unsigned first = a < b ? a : b, last = a < b ? b : a;
     reorder_page& s = rp();
+    const u8 top = s.top;
     if (s.selected < s.top) s.top = s.selected;
     if (s.selected >= s.top + REORDER_ROWS) s.top = static_cast<u8>(s.selected - REORDER_ROWS + 1);
-    for (guiLabel_t& l : objs().item) _GUI_Redraw(&l.header);
+    for (unsigned i = 0; i < REORDER_ROWS; ++i) {
+        const unsigned pos = s.top + i;
+        if (s.top != top || (pos >= first && pos <= last)) _GUI_Redraw(&objs().item[i].header);
+    }
+}
+
+// After the items changed: the lines from `first` on and both selectors.
+void refresh_from(unsigned first) {
+    refresh(first, NUM_DESTINATIONS);
     _GUI_Redraw(&objs().item_sel.header);
     _GUI_Redraw(&objs().copy_sel.header);
 }
@@ -42,22 +54,28 @@ const char* line_cb(guiObject_t*, const void* data) {
 const char* step_pos(u8* pos, int dir, unsigned width) {
     u8 changed = 0;
     *pos = static_cast<u8>(ROW_Step(*pos, 0, rp().count - 1, dir, &changed));
-    if (changed) refresh();
     return ROW_Fit(item_name(*pos), width);
 }
 
-const char* item_cb(guiObject_t*, int dir, void*) { return step_pos(&rp().selected, dir, 10); }
+const char* item_cb(guiObject_t*, int dir, void*) {
+    const u8 old = rp().selected;
+    const char* name = step_pos(&rp().selected, dir, 10);
+    if (rp().selected != old) refresh(old, rp().selected);
+    return name;
+}
+
 const char* copy_cb(guiObject_t*, int dir, void*) { return step_pos(&rp().copy_from, dir, 9); }
 
 void move(int dir) {
     reorder_page& s = rp();
-    const int to = s.selected + dir;
+    const int from = s.selected, to = from + dir;
     if (to < 0 || to >= s.count) return;
     const u8 item = s.list[to];
-    s.list[to] = s.list[s.selected];
-    s.list[s.selected] = item;
+    s.list[to] = s.list[from];
+    s.list[from] = item;
     s.selected = static_cast<u8>(to);
-    refresh();
+    refresh(from, to);
+    _GUI_Redraw(&objs().copy_sel.header);  // its item may have moved
 }
 
 void up_cb(guiObject_t*, const void*) { move(-1); }
@@ -65,7 +83,7 @@ void down_cb(guiObject_t*, const void*) { move(1); }
 
 void copy_to_cb(guiObject_t*, const void*) {
     rp().list[rp().selected] = rp().list[rp().copy_from];
-    refresh();
+    refresh_from(rp().selected);
 }
 
 void insert_cb(guiObject_t*, const void*) {
@@ -76,7 +94,7 @@ void insert_cb(guiObject_t*, const void*) {
     s.list[at] = static_cast<u8>(s.orig_count + 1);
     s.count++;
     s.selected = static_cast<u8>(at);
-    refresh();
+    refresh_from(at - 1);
 }
 
 void remove_cb(guiObject_t*, const void*) {
@@ -86,7 +104,7 @@ void remove_cb(guiObject_t*, const void*) {
     s.count--;
     if (s.selected >= s.count) s.selected = static_cast<u8>(s.count - 1);
     if (s.copy_from >= s.count) s.copy_from = static_cast<u8>(s.count - 1);
-    refresh();
+    refresh_from(s.selected);
 }
 
 void save_cb(guiObject_t*, const void*) {
@@ -99,7 +117,7 @@ void button(guiButton_t* b, u16 x, u16 y, u16 w, const char* text, void (*cb)(gu
 }
 }  // namespace
 
-void PAGE_ShowReorderList(u8* list, u8 count, u8 selected, u8 max_allowed, const char* (*text_cb)(u8 idx),
+void PAGE_ShowReorderList(u8* list, u8 count, u8 selected, u8 max_allowed, const char* (*text_cb)(u8 item),
                           void (*return_cb)(u8* list)) {
     reorder_page& s = rp();
     for (unsigned i = 0; i < count; ++i) list[i] = static_cast<u8>(i + 1);
@@ -124,8 +142,8 @@ void PAGE_ReorderInit(int) {
         button(&o.remove, 21, 1, 2, "-", remove_cb);
     }
     for (int i = 0; i < REORDER_ROWS; ++i)
-        GUI_CreateLabelBox(&o.item[i], 0, static_cast<u16>(kFirstLine + i), 24, 1, &Display.font[LABEL_STYLE_DEFAULT],
+        GUI_CreateLabelBox(&o.item[i], 0, static_cast<u16>(kFirstLine + i), 15, 1, &Display.font[LABEL_STYLE_DEFAULT],
                            line_cb, nullptr, reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
-    refresh();
+    refresh_from(0);
     GUI_SetSelected(&o.item_sel.header);
 }

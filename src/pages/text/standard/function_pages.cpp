@@ -122,9 +122,11 @@ void apply_switches(void) {
     STDMIXER_SaveSwitches();
 }
 
+// ENTER's press and long press are taken too, so that its release, which
+// applies the choice once, comes back here.
 unsigned switch_action(u32 button, unsigned flags, void*) {
     if (!(button & KEY_ENTER)) return PAGE_DefaultButtonAction(button, flags, nullptr);
-    apply_switches();
+    if (flags & BUTTON_RELEASE) apply_switches();
     return 1;
 }
 }  // namespace
