@@ -54,25 +54,18 @@ void sync_rate(mixer_page& p, int r) {
 // and save. Later lines replace earlier ones: low rate over mid over high.
 void sync_mixers(mixer_page& p) {
     Mixer* m = p.mixer;
-    switch (p.cur_template) {
-    case MIXERTEMPLATE_SIMPLE:
-        m[0].sw = 0;
-        set_replace(m[0]);
-        p.num_mixers = 1;
-        break;
-    case MIXERTEMPLATE_EXPO_DR:
-        m[0].sw = 0;
-        m[0].offset = 0;
-        set_replace(m[0]);
-        p.num_mixers = 1;
-        for (int r = 1; r <= 2; ++r) {
-            if (!switch_set(m[r])) continue;
-            sync_rate(p, r);
-            p.num_mixers++;
-        }
-        break;
-    case MIXERTEMPLATE_COMPLEX: p.num_mixers = p.num_complex_mixers; break;
-    default: p.num_mixers = 0; break;
+    const u8 t = p.cur_template;
+    const bool lines = t == MIXERTEMPLATE_SIMPLE || t == MIXERTEMPLATE_EXPO_DR;
+    p.num_mixers = t == MIXERTEMPLATE_COMPLEX ? p.num_complex_mixers : lines;
+    if (!lines) return;
+    m[0].sw = 0;
+    set_replace(m[0]);
+    if (t == MIXERTEMPLATE_SIMPLE) return;
+    m[0].offset = 0;
+    for (int r = 1; r <= 2; ++r) {
+        if (!switch_set(m[r])) continue;
+        sync_rate(p, r);
+        p.num_mixers++;
     }
 }
 
