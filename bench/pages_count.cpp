@@ -52,6 +52,7 @@ enum class State : u8 {
     Heli,       // the helicopter template in standard mode
     Telemetry,  // the plane with a module that has telemetry, and values in
     Welcome,    // the plane, with the welcome page's delay set
+    Reorder,    // the plane's 26 channels handed to the reorder dialog, as the mixer list does
 };
 // Which steps a page gets: a value step on the selected select (before the
 // selection move, or after it when the first selected widget is no select)
@@ -80,7 +81,7 @@ const PageSetup kSetups[] = {
     {PAGEID_EDITLIMIT, "Limits editor", State::ByMenu, 0, Step::Both, nullptr},
     {PAGEID_MIXTEMPL, "Template editor", State::ByMenu, 0, Step::Both, nullptr},
     {PAGEID_EDITCURVE, "Curve editor", State::ByMenu, 0, Step::Both, nullptr},
-    {PAGEID_REORDER, "Reorder", State::ByMenu, 0, Step::Both, nullptr},
+    {PAGEID_REORDER, "Reorder", State::Reorder, 0, Step::Both, nullptr},
     {PAGEID_LANGUAGE, "Language", State::ByMenu, 0, Step::Both, nullptr},
     {PAGEID_TGLEDIT, "Toggle icons", State::ByMenu, 0, Step::Both, nullptr},
     {PAGEID_CALIB, "Calibration", State::ByMenu, 0, Step::None,
@@ -92,6 +93,14 @@ PageSetup setup_of(PageID id) {
         if (s.id == id) return s;
     return {id, nullptr, State::ByMenu, 0, Step::Both, nullptr};
 }
+
+// The reorder dialog edits a list its caller hands over.
+const char* channel_text(u8 item) {
+    static char text[8];
+    snprintf(text, sizeof text, "Ch%u", static_cast<unsigned>(item));
+    return text;
+}
+void reordered(u8*) {}
 
 void load_model(std::string text) {
     bench::mem_file_put("models/model1.ini", text);
@@ -115,6 +124,10 @@ void prepare(const PageSetup& s) {
     else
         load_model(bench::typical_model_text());
     if (s.state == State::Welcome) Transmitter.splash_delay = 35;
+    if (s.state == State::Reorder) {
+        static u8 list[NUM_DESTINATIONS + 1];
+        PAGE_ShowReorderList(list, NUM_DESTINATIONS, 0, 0, channel_text, reordered);
+    }
     if (s.state == State::Telemetry) {
         bench::telemetry_on();
         TELEMETRY_SetType(TELEM_TAZU);

@@ -69,9 +69,11 @@ void refresh_list(guiObject_t* head) {
             continue;
         }
         if (!(obj->flags & OBJ_DIRTY)) continue;
+        lcd_compose(obj->box.y);  // the blanked background and the text go out as one
         if (obj->flags & OBJ_TRANSPARENT) GUI_DrawBackground(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
         if (obj->Type == Dialog) note_dialog(obj);
         GUI_DrawObject(obj);
+        lcd_compose_end();
     }
 }
 }  // namespace
@@ -105,6 +107,8 @@ bool GUI_IsInList(const guiObject_t* obj) {
 }
 
 void GUI_DrawObject(guiObject_t* obj) {
+    // What the widget writes on its first line reaches the chip only where it changed.
+    lcd_compose(obj->box.y);
     switch (obj->Type) {
     case Button: GUI_DrawButton(obj); break;
     case Label: GUI_DrawLabel(obj); break;
@@ -119,6 +123,7 @@ void GUI_DrawObject(guiObject_t* obj) {
     case Rect: GUI_DrawRect(obj); break;
     default: break;
     }
+    lcd_compose_end();
     obj->flags &= ~OBJ_DIRTY;
 }
 

@@ -229,6 +229,66 @@ TEST_F(Display, UsbScreenShowsTheNameAndUsbInTheBigFont) {
     EXPECT_EQ(is_double_row, (1u << 5) | (1u << 7));
 }
 
+TEST_F(Display, OnlyCellsThatChangeAreSent) {
+    struct Row {
+        const char* name;
+        const char* text;
+        u16 color;
+        std::vector<Frame> sent;
+    } rows[] = {
+        {"first write after the reset", "ab 45%", IA9211_WHITE,
+         {{0x88, 2 + 32}, {0xC0, 0x51, 0x52, 0x10, 0x04, 0x05, 0x73, 0x7F}}},
+        {"the same again", "ab 45%", IA9211_WHITE, {}},
+        {"one digit", "ab 46%", IA9211_WHITE, {{0x88, 6 + 32}, {0xC0, 0x06, 0x7F}}},
+        {"a short gap goes along", "xb 47%", IA9211_WHITE, {{0x88, 2 + 32}, {0xC0, 0x68, 0x52, 0x10, 0x04, 0x07, 0x7F}}},
+        {"a colour change is a change", "xb 47%", 0x1234,
+         {{0x88, 2 + 32}, {0xC2, 0x68, 0x52, 0x10, 0x04, 0x07, 0x73, 0x7F}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        chip().clear_frames();
+        lcd_show_string(r.text, 1, 2, r.color);
+        EXPECT_EQ(frames(), r.sent);
+        EXPECT_EQ(line(1).substr(2, 6), r.text);
+    }
+    std::string wide(24, 'a');
+    wide[0] = wide[23] = 'b';
+    lcd_show_string(wide.c_str(), 3, 0, IA9211_WHITE);
+    chip().clear_frames();
+    lcd_show_string(std::string(24, 'a').c_str(), 3, 0, IA9211_WHITE);
+    EXPECT_EQ(addresses(), (std::vector<uint16_t>{3 * 32, 3 * 32 + 23})) << "far apart: two runs";
+    LCD_Init();
+    chip().clear_frames();
+    lcd_show_string("xb", 1, 2, IA9211_WHITE);
+    EXPECT_EQ(frames().size(), 2u) << "after the chip's reset every cell is sent";
+}
+
+TEST_F(Display, AComposedLineSendsOnlyWhatDiffersAtTheEnd) {
+    lcd_show_string("value 12", 4, 0, IA9211_WHITE);
+    chip().clear_frames();
+    lcd_compose(4);
+    lcd_show_string("        ", 4, 0, IA9211_WHITE);
+    lcd_show_string("x", 6, 0, IA9211_WHITE);  // another line goes out at once
+    lcd_compose(4);                            // nested
+    lcd_show_string("value 13", 4, 0, IA9211_WHITE);
+    lcd_compose_end();
+    EXPECT_EQ(frames().size(), 2u) << "only the other line so far";
+    lcd_compose_end();
+    EXPECT_EQ(frames().back(), (Frame{0xC0, 0x03, 0x7F}));
+    EXPECT_EQ(line(4).substr(0, 8), "value 13");
+
+    chip().clear_frames();
+    lcd_compose(4);
+    lcd_show_string("ab", 4, 0, IA9211_WHITE);
+    LCD_SetFont(2);
+    lcd_show_string("CD", 4, 4, IA9211_WHITE);  // the row turns double: what came before goes first
+    LCD_SetFont(1);
+    lcd_compose_end();
+    EXPECT_EQ(line(4), "a b C D e   1 3         ") << "the double row shows chip columns 0 to 11";
+    EXPECT_EQ(line(5), line(4));
+    EXPECT_EQ(frames()[2], (Frame{0x98, 0x44}));
+}
+
 TEST_F(Display, VideoChannelPinsAreInverted) {
     VIDEO_SetChannel(5);
     EXPECT_FALSE(mcu().gpio[0].level(0));

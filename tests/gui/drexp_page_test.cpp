@@ -29,6 +29,13 @@ class DrExpPage : public qvtest::OpenPage {
             m[i].sw = i ? INP_AIL_DR1 : 0;
         }
         ASSERT_EQ(MIXER_SetMixers(m, 2), 1);
+        for (int i = 0; i < 2; ++i) {
+            m[i].src = INP_ELEVATOR;
+            m[i].dest = kVirtAile + 1;
+            m[i].scalar = static_cast<s8>(70 - 10 * i);
+        }
+        Model.templates[kVirtAile + 1] = MIXERTEMPLATE_EXPO_DR;
+        ASSERT_EQ(MIXER_SetMixers(m, 2), 1);
     }
     static Mixer line(int i) {
         Mixer m[4];
@@ -52,6 +59,19 @@ TEST_F(DrExpPage, RateAndExpoOfEachSwitchPosition) {
     EXPECT_EQ(line(0).curve.points[0], -2);
     EXPECT_EQ(line(0).curve.points[1], -2);
     EXPECT_EQ(line(1).scalar, 80);
+}
+
+TEST_F(DrExpPage, TheFunctionSelectShowsTheOtherFunctionsLinesAndStaysSelected) {
+    open(PAGEID_DREXP);
+    step(Button::Down);
+    step(Button::Right);
+    EXPECT_EQ(text(0), "[ELE  ]") << "still selected";
+    EXPECT_TRUE(qvtest::screen_shows("70%"));
+    EXPECT_TRUE(qvtest::screen_shows("60%"));
+    EXPECT_FALSE(qvtest::screen_shows("80%"));
+    step(Button::Right);
+    EXPECT_EQ(text(1), qvtest::glyphs("Invalid model ini!")) << "no rudder lines: the page is built again";
+    EXPECT_FALSE(qvtest::screen_shows("RUD"));
 }
 
 TEST_F(DrExpPage, LinesThatDoNotFitTheSwitchAreRefused) {

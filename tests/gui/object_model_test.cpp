@@ -109,16 +109,25 @@ TEST_F(ObjectModel, LeftAndRightReachOnlyATextSelect) {
     EXPECT_EQ(value, 2);
 }
 
-TEST_F(ObjectModel, ARefreshSendsOnlyWhatIsDirty) {
+TEST_F(ObjectModel, ARefreshSendsOnlyTheCellsThatChanged) {
     EXPECT_EQ(transfers_of_refresh(), 0u) << "nothing dirty, nothing sent";
-    _GUI_Redraw(&first.header);
-    // A transparent button: its box blanked before it is drawn, then the
-    // text routine's blank and text; each write is an address and a burst.
-    EXPECT_EQ(transfers_of_refresh(), 2u * 3);
+    _GUI_Redraw(&first.header);  // transparent: its box blanked, then its text
     _GUI_Redraw(&value_label.header);
-    _GUI_Redraw(&last.header);
-    EXPECT_EQ(transfers_of_refresh(), 2u * (2 + 3));
-    EXPECT_EQ(transfers_of_refresh(), 0u);
+    EXPECT_EQ(transfers_of_refresh(), 0u) << "redrawn as the screen already shows them";
+
+    value = 7;
+    _GUI_Redraw(&select.header);
+    sim::Ia9211& chip = board().display;
+    chip.keep_frames(true);
+    chip.clear_frames();
+    GUI_RefreshScreen();
+    const std::vector<std::vector<uint8_t>> digit = {{0x88, 10 + 2 * 32}, {0xC2, 0x07, 0x7F}};
+    EXPECT_EQ(chip.frames(), digit) << "the changed digit alone, one address and one burst";
+    chip.keep_frames(false);
+
+    GUI_SetSelected(&select.header);
+    EXPECT_EQ(transfers_of_refresh(), 2u) << "both marks in one burst";
+    EXPECT_EQ(line(2).substr(9, 6), "[7   ]");
 }
 
 TEST_F(ObjectModel, HidingErasesAndShowingRedraws) {

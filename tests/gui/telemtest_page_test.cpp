@@ -126,7 +126,7 @@ TEST_F(TelemMonitor, ARefreshRedrawsOnlyWhatChangedAndWritesNoRecord) {
 
     receive(TELEM_TAZU_RPM1, 120);
     PAGE_Event();
-    EXPECT_EQ(transfers_of_refresh(), 4u);  // the box blanked, its text: an address and a burst each
+    EXPECT_EQ(transfers_of_refresh(), 2u);  // the changed cells only: an address and a burst
     EXPECT_EQ(text(1), "1 25C    11.8V  120");
 }
 

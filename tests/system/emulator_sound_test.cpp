@@ -27,7 +27,8 @@ uint32_t le32(const std::string& s, size_t at) {
 }
 
 // The start-up tune of the default volume: c1 e1 g1 c2, 100 ms each but the last, 200 ms.
-void expect_startup_tune(const std::vector<Tone>& t) {
+// `quantum`: how far the edge times may be off (the WAV's sample period, each end).
+void expect_startup_tune(const std::vector<Tone>& t, double quantum) {
     const Tone want[] = {{524, 0.1}, {660, 0.1}, {784, 0.1}, {1048, 0.2}};
     ASSERT_GE(t.size(), 4u);
     for (int i = 0; i < 4; ++i) {
@@ -36,7 +37,7 @@ void expect_startup_tune(const std::vector<Tone>& t) {
         // A tone is measured from its first rising edge to its last, so it
         // reads short by up to two of its periods, by the phase at which the
         // free-running output meets the note change.
-        EXPECT_NEAR(t[i].seconds, want[i].seconds, std::max(0.003, 2.0 / want[i].hz));
+        EXPECT_NEAR(t[i].seconds, want[i].seconds, std::max(0.003, 2.0 / want[i].hz) + 2 * quantum);
     }
 }
 
@@ -54,7 +55,7 @@ TEST(EmulatorSound, StartupTuneInTheWavAndOnPa1) {
     EXPECT_EQ(le32(wav, 24), 48000u);
     EXPECT_EQ(le32(wav, 40), wav.size() - 44);
     EXPECT_GT((wav.size() - 44) / 2, 1.5 * 48000);  // power-off runs on past --until
-    expect_startup_tune(tones_of(qvtest::wav_rises(wav)));
+    expect_startup_tune(tones_of(qvtest::wav_rises(wav)), 1 / 48000.0);
 
     const std::string vcd = read_file(dir / "t.vcd");
     const size_t var = vcd.find(" PA1 $end");
@@ -69,7 +70,7 @@ TEST(EmulatorSound, StartupTuneInTheWavAndOnPa1) {
         if (line[0] == '#') t = std::stod(line.substr(1)) / 1e9;
         else if (line == rise) edges.push_back(t);
     }
-    expect_startup_tune(tones_of(edges));
+    expect_startup_tune(tones_of(edges), 0);
 }
 
 }  // namespace

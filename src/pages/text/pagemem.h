@@ -267,6 +267,31 @@ struct lang_obj {
     guiScrollable_t scrollable;
 };
 
+// The template editor: its header, up to nine rows (a rate row starts with
+// its link button), the channel's bar and the line's graph.
+constexpr int MIXTEMPL_ROWS = 9;
+struct advmixcfg_obj {
+    guiLabel_t chan;
+    guiTextSelect_t tmpl;
+    guiButton_t save;
+    union {
+        guiLabel_t label;
+        guiButton_t button;
+    } first[MIXTEMPL_ROWS];
+    guiTextSelect_t value[MIXTEMPL_ROWS];
+    guiBarGraph_t bar;
+    guiXYGraph_t graph;
+};
+
+// The curve editor: the curve's name, Save, up to three rows and the graph.
+struct advcurve_obj {
+    guiTextSelect_t name;
+    guiButton_t save;
+    guiLabel_t label[3];
+    guiTextSelect_t value[3];
+    guiXYGraph_t graph;
+};
+
 struct _gui_objs {
     guiDialog_t dialog;
     union {
@@ -304,6 +329,8 @@ struct _gui_objs {
         advlimit_obj advlimit;
         toggleselect_obj toggleselect;
         lang_obj lang;
+        advmixcfg_obj advmixcfg;
+        advcurve_obj advcurve;
     } u;
 };
 extern struct _gui_objs gui_objs;
@@ -374,15 +401,32 @@ struct trim_page {
     struct Trim trim;  // its copy until Save
 };
 
-// The curve and dual-rate pages: the function's lines and the one shown.
-// The advanced mixer list: the channel order being edited and the name of a
-// virtual channel being typed.
+// The mixer pages. The standard curve and dual-rate pages point at the
+// function's lines. The advanced mixer list keeps the channel order being
+// edited and the name of a virtual channel being typed. The template editor
+// works on copies of one channel's lines until it saves them, and keeps them
+// while the curve editor or the reorder dialog is stacked over it.
+constexpr int NUM_COMPLEX_MIXERS = 10;  // lines the template editor holds
+struct curve_edit {
+    struct Curve curve;    // the copy being edited
+    struct Curve* edited;  // where Save puts it
+    u8 pointnum;           // the point, or 0 Symmetric / 1 Pos / 2 Neg
+    u8 reverse;            // the line's source is inverted: the graph is mirrored
+};
 struct mixer_page {
-    struct Mixer* mixer_ptr[4];
-    struct Mixer* cur_mixer;
+    struct Mixer* mixer_ptr[4];  // the standard pages' lines
+    struct Mixer* cur_mixer;     // the line shown
     u8 list[NUM_DESTINATIONS + 1];  // the reorder dialog's, with its terminating 0
     s32 kb_result;                  // the virtual channel renamed + 1, 0 on EXIT
     char kb_text[VIRT_NAME_LEN];
+    struct Mixer mixer[NUM_COMPLEX_MIXERS];
+    u8 channel;
+    u8 cur_template;
+    u8 num_mixers;          // lines a save stores
+    u8 num_complex_mixers;  // lines of the complex layout
+    u8 link_curves;         // bit 0: the mid rate follows the high rate, bit 1: the low rate does
+    s32 inputs[NUM_INPUTS + 1];  // inputs as the graphs last showed them
+    struct curve_edit curve_edit;
 };
 
 // The limits editor: the live limit and the one Revert restores.

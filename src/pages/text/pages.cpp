@@ -27,6 +27,7 @@ u8 _page_stack[kStackSize];
 int page_stack;
 buttonAction button_action;
 guiLabel_t headerLabel;
+PageID popped_from = PAGEID_LAST;  // the page PAGE_Pop closes, while it does
 
 // A page change is refused while a page keeps a sub-screen or a modal
 // widget is open; the request is dropped.
@@ -80,6 +81,7 @@ void PAGE_PushByID(PageID id, int page) {
 
 void PAGE_Pop(void) {
     if (change_refused()) return;
+    popped_from = static_cast<PageID>(cur_page);
     if (page_stack > 1) {
         --page_stack;
         PAGE_ChangeByID(static_cast<PageID>(_page_stack[page_stack]), 0);
@@ -87,7 +89,10 @@ void PAGE_Pop(void) {
         page_stack = 0;
         PAGE_ChangeByID(PAGEID_MAIN, 0);
     }
+    popped_from = PAGEID_LAST;
 }
+
+PageID PAGE_PoppedFrom(void) { return popped_from; }
 
 unsigned PAGE_DefaultButtonAction(u32 button, unsigned flags, void*) {
     if (!(button & KEY_EXIT)) return 0;

@@ -32,6 +32,9 @@ void PAGE_Init(void);
 void PAGE_ChangeByID(PageID id, s8 menuPage);
 void PAGE_PushByID(PageID id, int page);
 void PAGE_Pop(void);
+// While a page's init runs because PAGE_Pop closed the page stacked over it:
+// that page; PAGEID_LAST otherwise.
+PageID PAGE_PoppedFrom(void);
 u8 PAGE_SetModal(u8 modal);
 u8 PAGE_GetModal(void);
 void PAGE_SetActionCB(unsigned (*callback)(u32 button, unsigned flags, void* data));
@@ -153,6 +156,13 @@ void PAGE_ReorderInit(int page);
 // The advanced mixer list and the limits editor of output `page`.
 void PAGE_MixerInit(int page);
 void PAGE_EditLimitsInit(int page);
+// The template editor of channel `page`, the curve editor it opens, and the
+// save both offer (1 when stored; a refusal is shown, nothing changes).
+struct mixer_page;
+void PAGE_MixTemplateInit(int page);
+void PAGE_MixTemplateEvent(void);
+void PAGE_EditCurvesInit(int page);
+int PAGE_SaveMixerSetup(mixer_page* mp);
 // The pages still to come show their title.
 void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);

@@ -8,19 +8,13 @@
 #include "misc/printf.h"
 #include "pages/text/pages.h"
 
-namespace {
-constexpr u16 kLabelWidth = 13;
-constexpr u16 kValueX = 14;
-constexpr u16 kValueWidth = 9;
-}  // namespace
-
 void ROW_Build(const RowDesc& desc, guiLabel_t* label, guiTextSelect_t* select, int y, void* data) {
-    u16 x = kValueX, w = kValueWidth;
+    u16 x = ROW_VALUE_X, w = ROW_VALUE_WIDTH;
     if (desc.label || desc.label_cb)
-        GUI_CreateLabelBox(label, 0, static_cast<u16>(y), kLabelWidth, 1, &Display.font[LABEL_STYLE_LABEL],
+        GUI_CreateLabelBox(label, 0, static_cast<u16>(y), ROW_LABEL_WIDTH, 1, &Display.font[LABEL_STYLE_LABEL],
                            desc.label_cb, nullptr, desc.label_cb ? data : desc.label);
     else
-        x = 1, w = kValueX + kValueWidth - 1;
+        x = 1, w = ROW_VALUE_X + ROW_VALUE_WIDTH - 1;
     GUI_CreateTextSourcePlate(select, x, static_cast<u16>(y), w, 1, &Display.font[LABEL_STYLE_TEXTSEL], desc.press,
                               desc.value, desc.input, data);
 }

@@ -14,9 +14,14 @@ struct RowDesc {
     const char* (*label_cb)(guiObject_t* obj, const void* data);
 };
 
-// The label (13 columns) and the value field (9 columns from column 14, so
-// its right edge stays on screen) of row `desc` at line y; data is handed
-// to both callbacks.
+// Where a row's label and value field go: the value's right edge stays on
+// screen.
+constexpr u16 ROW_LABEL_WIDTH = 13;
+constexpr u16 ROW_VALUE_X = 14;
+constexpr u16 ROW_VALUE_WIDTH = 9;
+
+// The label and the value field of row `desc` at line y; data is handed to
+// both callbacks.
 void ROW_Build(const RowDesc& desc, guiLabel_t* label, guiTextSelect_t* select, int y, void* data);
 
 // The page's list under the header line: the whole width, a line a row

@@ -55,7 +55,16 @@ u8 LCD_ImageIsTransparent(const char* file);
 u8 LCD_ImageDimensions(const char* file, u16* w, u16* h);
 void SPITouch_Init(void);
 
-// Text on the chip: whole strings in one transfer.
+// Text on the chip: whole strings in one transfer, only the cells that
+// change. After the chip's reset every cell counts as changed.
+void lcd_forget_cells(void);
+// Between these, what is written on `line` is collected and sent at the
+// end, so a widget that blanks its box and writes over it sends only what
+// differs from the screen; the calls nest.
+void lcd_compose(unsigned line);
+void lcd_compose_end(void);
+// A row-height command, sent after the line being composed.
+void lcd_row_command(u16 cmd);
 u8 lcd_string_length(const char* str);
 void lcd_convert_string(const char* str, u8 length, u8* out);
 // A negative `pos` right-aligns; the text is cut at the right edge.

@@ -1,6 +1,8 @@
-// Text on the display chip: one address command and one burst per string,
-// with the row-height commands that keep the chip's rows in step with the
-// lines written in the big font.
+// Text on the display chip: one address command and one burst per run of
+// changed cells, with the row-height commands that keep the chip's rows in
+// step with the lines written in the big font. Every byte to the chip costs
+// a busy-wait, so the driver remembers what each chip cell holds and sends
+// only the cells a write changes.
 #include <string.h>
 
 #include "screen/text/lcd.h"
@@ -10,6 +12,60 @@ font_str cur_str = {default_font, 0, 0, 0, 0};
 u16 is_double_row;
 
 namespace {
+
+// A cell: the chip code, bit 7 set for a colour other than white (codes
+// stay below 0x80). Unknown: not written since the chip's reset.
+constexpr u8 kColourBit = 0x80, kUnknown = 0xFF;
+// Unchanged cells between two changes are sent along up to this many: an
+// extra address command and burst framing cost more.
+constexpr unsigned kGap = 6;
+
+u8 shown[LCD_HEIGHT][LCD_WIDTH];  // by chip row and column
+
+// The line a widget is drawing: its chip row collected here and sent once.
+struct Composed {
+    u8 depth;
+    bool on;
+    u8 line;
+    u8 row;
+    u8 cells[LCD_WIDTH];
+} composed;
+
+bool same_colour(u8 a, u8 b) { return ((a ^ b) & kColourBit) == 0; }
+
+void send_run(u8 row, unsigned column, const u8* cells, unsigned n) {
+    LCD_Cmd(static_cast<u16>(IA9211_ADDRESS | (column + row * IA9211_ROW_PITCH)));
+    u8 burst[LCD_WIDTH + 2];
+    burst[0] = (cells[0] & kColourBit) ? IA9211_BURST_COLOUR : IA9211_BURST_WHITE;
+    for (unsigned i = 0; i < n; ++i) burst[i + 1] = static_cast<u8>(cells[i] & ~kColourBit);
+    burst[n + 1] = IA9211_BURST_END;
+    LCD_CMDLength(burst, static_cast<u8>(n + 2));
+    memcpy(&shown[row][column], cells, n);
+}
+
+// Cells from `column` on: each run of changed cells of one colour in one
+// transfer; cells the chip already holds are not sent.
+void send_cells(u8 row, unsigned column, const u8* cells, unsigned n) {
+    const u8* const old = &shown[row][column];
+    unsigned i = 0;
+    while (i < n) {
+        if (cells[i] == old[i]) {
+            ++i;
+            continue;
+        }
+        unsigned end = i + 1;
+        for (unsigned j = end; j < n && j - end < kGap && cells[j] != kUnknown && same_colour(cells[j], cells[i]); ++j)
+            if (cells[j] != old[j]) end = j + 1;
+        send_run(row, column + i, cells + i, end - i);
+        i = end;
+    }
+}
+
+void flush_composed(void) {
+    if (!composed.on) return;
+    composed.on = false;
+    send_cells(composed.row, 0, composed.cells, LCD_WIDTH);
+}
 
 // A double-height line above `line` takes two lines but one chip row.
 u8 chip_row(unsigned line) {
@@ -24,14 +80,37 @@ void set_row_height(unsigned line, u8 row) {
     const bool big = cur_str.font.zoom > 1;
     if ((is_double_row & bit) && !big) {
         is_double_row = static_cast<u16>(is_double_row & ~bit);
-        LCD_Cmd(IA9211_ROW_SINGLE | row);
+        lcd_row_command(IA9211_ROW_SINGLE | row);
     } else if (!(is_double_row & bit) && big) {
         is_double_row = static_cast<u16>(is_double_row | bit);
-        LCD_Cmd(IA9211_ROW_DOUBLE | row);
+        lcd_row_command(IA9211_ROW_DOUBLE | row);
     }
 }
 
 }  // namespace
+
+void lcd_forget_cells(void) {
+    composed = {};
+    memset(shown, kUnknown, sizeof shown);
+}
+
+// A row command moves the rows below it: the composed line goes out first.
+void lcd_row_command(u16 cmd) {
+    flush_composed();
+    LCD_Cmd(cmd);
+}
+
+void lcd_compose(unsigned line) {
+    if (composed.depth++ || line >= LCD_HEIGHT) return;
+    composed.on = true;
+    composed.line = static_cast<u8>(line);
+    composed.row = chip_row(line);
+    memcpy(composed.cells, shown[composed.row], LCD_WIDTH);
+}
+
+void lcd_compose_end(void) {
+    if (composed.depth && --composed.depth == 0) flush_composed();
+}
 
 u8 lcd_string_length(const char* str) {
     u8 n = 0;
@@ -53,12 +132,14 @@ void lcd_show_string(const char* str, unsigned line, s8 pos, u16 color) {
     if (pos + length * zoom > static_cast<int>(LCD_WIDTH))
         length = static_cast<u8>(zoom > 1 ? (LCD_WIDTH - pos) / 2 : LCD_WIDTH - pos);
     const u8 column = static_cast<u8>(zoom > 1 ? pos / 2 : pos);
-    LCD_Cmd(static_cast<u16>(IA9211_ADDRESS | (column + row * IA9211_ROW_PITCH)));
-    u8 burst[LCD_WIDTH + 2];
-    burst[0] = color == IA9211_WHITE ? IA9211_BURST_WHITE : IA9211_BURST_COLOUR;
-    lcd_convert_string(str, length, burst + 1);
-    burst[length + 1] = IA9211_BURST_END;
-    LCD_CMDLength(burst, static_cast<u8>(length + 2));
+    u8 cells[LCD_WIDTH];
+    lcd_convert_string(str, length, cells);
+    if (color != IA9211_WHITE)
+        for (u8 i = 0; i < length; ++i) cells[i] |= kColourBit;
+    if (composed.on && line == composed.line)
+        memcpy(composed.cells + column, cells, length);
+    else
+        send_cells(row, column, cells, length);
 }
 
 void lcd_show_line(const char* str, unsigned line, u8 align, u16 color) {

@@ -56,7 +56,6 @@ const char* type_cb(guiObject_t*, int dir, void*) {
     const int v = GUI_TextSelectHelper(drexp_type, 0, 2, static_cast<s8>(dir), 1, 1, &changed);
     if (changed) {
         drexp_type = static_cast<u8>(v);
-        PAGE_RemoveAllObjects();
         PAGE_DrExpInit(0);
     }
     static const char* const kNames[] = {"AIL", "ELE", "RUD"};
@@ -64,6 +63,8 @@ const char* type_cb(guiObject_t*, int dir, void*) {
 }
 }  // namespace
 
+// Also for another function while the page is built: with as many lines,
+// only the values change and are redrawn in place, the selection stays.
 void PAGE_DrExpInit(int) {
     PAGE_SetModal(0);
     stddrexp_obj& o = gui_objs.u.stddrexp;
@@ -71,7 +72,16 @@ void PAGE_DrExpInit(int) {
     const MappedSimpleChannels& map = mapped_std_channels;
     const u8 dests[3] = {map.aile, map.elev, map.rudd};
     const int count = STDMIX_GetMixers(pagemem.u.mixer_page.mixer_ptr, dests[drexp_type], 4);
-    if (count != STDMIX_ExpectedLines(map.switches[SWITCHFUNC_DREXP_AIL + drexp_type])) {
+    const bool fits = count == STDMIX_ExpectedLines(map.switches[SWITCHFUNC_DREXP_AIL + drexp_type]);
+    if (fits && !GUI_IsEmpty() && count == o.scrollable.item_count) {
+        for (int row = 0; row < count; ++row) {
+            _GUI_Redraw(&o.value1[row].header);
+            _GUI_Redraw(&o.value2[row].header);
+        }
+        return;
+    }
+    PAGE_RemoveAllObjects();
+    if (!fits) {
         STDMIX_ShowInvalid();  // shares the widget storage: before any other widget
         return;
     }

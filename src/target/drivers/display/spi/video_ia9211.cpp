@@ -67,6 +67,7 @@ void LCD_Init(void) {
     cur_str.font = default_font;
     is_double_row = 0;
     video_enabled = 0;
+    lcd_forget_cells();
     rcc_periph_clock_enable(RCC_GPIOB);
     rcc_periph_clock_enable(RCC_GPIOA);
     gpio_set_mode(GPIOB, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_OUTPUT_PUSHPULL, kChipSelectPin | kVideoEnablePin);
