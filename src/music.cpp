@@ -33,8 +33,8 @@ u8 level_for(unsigned percent) {
 }
 
 u8 duration_of(const char* value) {
-    const s32 d = ini_atoi(value) / 10;
-    return static_cast<u8>(d < 0 ? 0 : d > 255 ? 255 : d);
+    // Clamped before the division: a longer one stays the longest note.
+    return static_cast<u8>(static_cast<s32>(ini_limit(ini_atoi(value), 0, 2559)) / 10);
 }
 
 int sound_ini_pair(void* user, const char* section, const char* name, const char* value) {

@@ -1,6 +1,7 @@
 // Telemetry values as text, and their limits for the alarm editor: the
 // number text all types share, the per-type scalings and the GPS texts.
 #include "config/tx.h"
+#include "misc/misc.h"
 #include "misc/printf.h"
 #include "telem_names.h"
 #include "telemetry.h"
@@ -17,6 +18,12 @@ const TelemFormat* format_of(int idx) {
 
 u32 magnitude(s32 v) { return v < 0 ? 0u - static_cast<u32>(v) : static_cast<u32>(v); }
 
+// v * mul / div rounded toward zero, the product in 64 bits.
+s32 scale_by(s32 v, u32 mul, u32 div) {
+    const u64 m = u64_divmod(u64{magnitude(v)} * mul, div, nullptr);
+    return static_cast<s32>(v < 0 ? 0 - m : m);
+}
+
 // Applies the format's scaling; the unit may change with the preferences.
 s32 scaled(const TelemFormat& f, s32 v, char& unit) {
     switch (f.scale) {
@@ -27,11 +34,11 @@ s32 scaled(const TelemFormat& f, s32 v, char& unit) {
             unit = 'F';
         }
         return v;
-    case SCALE_AMPS: return static_cast<s32>(static_cast<s64>(v) * 196791 / 100000);
+    case SCALE_AMPS: return scale_by(v, 196791, 100000);
     case SCALE_ALT:
         if (!(Transmitter.telem & TELEMUNIT_FEET)) return v;
         unit = '\'';
-        return static_cast<s32>(static_cast<s64>(v) * 328 / 100);
+        return scale_by(v, 328, 100);
     default: return v;
     }
 }
@@ -46,7 +53,9 @@ const char* gps_angle(char* str, s32 v, char positive, char negative) {
 
 // Thousandths as "N.nnn" and a unit; the scaled value may pass 32 bits.
 const char* thousandths(char* str, const char* sign, u64 v, const char* unit) {
-    tfp_sprintf(str, "%s%u.%03u%s", sign, static_cast<u32>(v / 1000), static_cast<u32>(v % 1000), unit);
+    u32 rest;
+    const u32 whole = static_cast<u32>(u64_divmod(v, 1000, &rest));
+    tfp_sprintf(str, "%s%u.%03u%s", sign, whole, rest, unit);
     return str;
 }
 
@@ -57,10 +66,11 @@ const char* gps_str(char* str, int idx, s32 v) {
     case TELEM_GPS_LAT: return gps_angle(str, v, 'N', 'S');
     case TELEM_GPS_LONG: return gps_angle(str, v, 'E', 'W');
     case TELEM_GPS_ALT: {
-        const u64 m = feet ? u64{magnitude(v)} * 328 / 100 : magnitude(v);
+        const u64 m = feet ? u64_divmod(u64{magnitude(v)} * 328, 100, nullptr) : magnitude(v);
         return thousandths(str, v < 0 ? "-" : " ", m, feet ? "ft" : "m");
     }
-    case TELEM_GPS_SPEED: return thousandths(str, "", u64{u} * (feet ? 2237 : 3600) / 1000, feet ? "mph" : "km/h");
+    case TELEM_GPS_SPEED:
+        return thousandths(str, "", u64_divmod(u64{u} * (feet ? 2237 : 3600), 1000, nullptr), feet ? "mph" : "km/h");
     case TELEM_GPS_TIME:
         tfp_sprintf(str, "%2u:%02u:%02u %4u-%02u-%02u", (u >> 12) & 0x1f, (u >> 6) & 0x3f, u & 0x3f,
                     (u >> 26) + 2000, (u >> 22) & 0x0f, (u >> 17) & 0x1f);

@@ -28,6 +28,22 @@ extern "C" size_t strlcpy(char* dst, const char* src, size_t size) {
     return len;
 }
 
+u64 u64_divmod(u64 n, u32 d, u32* rem) {
+    // Restoring division: n's bits shift out at the top as the quotient's
+    // shift in at the bottom.
+    u64 r = 0;
+    for (int i = 0; i < 64; ++i) {
+        r = (r << 1) | (n >> 63);
+        n <<= 1;
+        if (r >= d) {
+            r -= d;
+            n |= 1;
+        }
+    }
+    if (rem) *rem = static_cast<u32>(r);
+    return n;
+}
+
 void utf8_strlcpy(char* dst, const char* src, size_t size) {
     if (!size || strlcpy(dst, src, size) < size) return;
     // The first byte left out continues a character: leave all of it out,

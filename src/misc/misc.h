@@ -10,6 +10,9 @@ extern "C" size_t strlcpy(char* dst, const char* src, size_t size);
 void utf8_strlcpy(char* dst, const char* src, size_t size);
 void tempstring_cpy(const char* src);
 int exact_atoi(const char* str);
+// n / d, and the remainder in *rem when given: a bit a step, so the few values
+// that pass 32 bits need no 64-bit division routine in the image.
+u64 u64_divmod(u64 n, u32 d, u32* rem);
 const char* utf8_to_u32(const char* str, u32* ch);
 u32 rand32_r(u32* seed, u8 update);
 u32 rand32(void);

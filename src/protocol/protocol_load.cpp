@@ -110,7 +110,7 @@ void PROTOCOL_Load(int no_dlg) {
     char path[sizeof "protocol/" + kNameChars + sizeof ".mod"];
     tfp_snprintf(path, sizeof path, "protocol/%s", PROTOCOL_GetName(Model.protocol));
     path[sizeof "protocol/" - 1 + kNameChars] = '\0';
-    strcat(path, ".mod");
+    memcpy(path + strlen(path), ".mod", sizeof ".mod");
     u32 length = 0;
     if (!read_image(path, no_dlg, &length)) return;
     if (!image_fits_this_build(length, no_dlg)) {

@@ -1,6 +1,10 @@
 // Model setup's rules: the trainer's channel mapping, the mixer mode by
-// model type, and the name keyboard under a dialog.
+// model type, and the name keyboard under a dialog; the number rows of the
+// pages it opens (video, trainer, helicopter), each stepping its own field
+// within its range.
 #include <string.h>
+
+#include <string>
 
 #include "config/model.h"
 #include "config/tx.h"
@@ -70,5 +74,80 @@ TEST_F(ModelSetup, ADialogOverTheKeyboardLeavesTheNameBeingTyped) {
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODEL);
     EXPECT_EQ(line(2).substr(14, 8), qvtest::glyphs("Trainerq"));
 }
+
+struct NumberRow {
+    const char* name;
+    PageID page;
+    PPMInMode ppmin_mode;
+    int row;
+    Button key;
+    int taps;
+    int (*field)();
+    int start, expect;
+    const char* text;  // the value as shown
+};
+
+class NumberRows : public GuiFixture, public ::testing::WithParamInterface<NumberRow> {};
+
+TEST_P(NumberRows, StepTheirOwnFieldWithinItsRange) {
+    const NumberRow& r = GetParam();
+    clear_model(1);
+    Transmitter.splash_delay = 0;
+    Model.type = MODELTYPE_HELI;
+    Model.ppmin_mode = r.ppmin_mode;
+    Model.ppmin_centerpw = 1500;
+    Model.ppmin_deltapw = 100;
+    Model.num_ppmin_channels = 8;
+    Model.video_contrast = -10;
+    Model.videoch = 7;
+    Model.swashmix[0] = Model.swashmix[1] = Model.swashmix[2] = 60;
+    struct Model before;
+    memcpy(&before, &Model, sizeof before);
+    PAGE_Init();
+    PAGE_PushByID(r.page, 0);
+    EXPECT_EQ(r.field(), r.start);
+    taps(Button::Down, r.row + 1);  // the first selects the first row
+    taps(r.key, r.taps);
+    GUI_RefreshScreen();
+    EXPECT_EQ(r.field(), r.expect);
+    EXPECT_EQ(line(r.row + 1).substr(14, 9), qvtest::glyphs(r.text));
+    // Nothing but the row's field (one or two bytes) moved.
+    const auto* a = reinterpret_cast<const unsigned char*>(&before);
+    const auto* b = reinterpret_cast<const unsigned char*>(&Model);
+    int moved = 0;
+    for (size_t i = 0; i < sizeof before; ++i) moved += a[i] != b[i];
+    EXPECT_LE(moved, 2);
+}
+
+int videoch() { return Model.videoch; }
+int contrast() { return Model.video_contrast; }
+int brightness() { return Model.video_brightness; }
+int center() { return Model.ppmin_centerpw; }
+int delta() { return Model.ppmin_deltapw; }
+int ppm_channels() { return Model.num_ppmin_channels; }
+int ele_mix() { return Model.swashmix[1]; }
+int ail_mix() { return Model.swashmix[0]; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, NumberRows,
+    ::testing::Values(
+        NumberRow{"VideoChannelStopsAtSeven", PAGEID_VIDEOCFG, PPM_IN_OFF, 1, Button::Right, 2, videoch, 7, 7, "7        "},
+        NumberRow{"VideoChannelDown", PAGEID_VIDEOCFG, PPM_IN_OFF, 1, Button::Left, 3, videoch, 7, 4, "4        "},
+        NumberRow{"ContrastSigned", PAGEID_VIDEOCFG, PPM_IN_OFF, 2, Button::Right, 3, contrast, -10, -7, "-7       "},
+        NumberRow{"ContrastStopsAtMinusTen", PAGEID_VIDEOCFG, PPM_IN_OFF, 2, Button::Left, 1, contrast, -10, -10,
+                  "-10      "},
+        NumberRow{"BrightnessBelowZero", PAGEID_VIDEOCFG, PPM_IN_OFF, 3, Button::Left, 2, brightness, 0, -2,
+                  "-2       "},
+        NumberRow{"CenterPulseInTens", PAGEID_TRAINCFG, PPM_IN_TRAIN1, 0, Button::Right, 2, center, 1500, 1520,
+                  "1520     "},
+        NumberRow{"DeltaPulseStopsAtItsLeast", PAGEID_TRAINCFG, PPM_IN_TRAIN1, 1, Button::Left, 1, delta, 100, 100,
+                  "100      "},
+        NumberRow{"ExtendChannelsDown", PAGEID_TRAINCFG, PPM_IN_SOURCE, 2, Button::Left, 3, ppm_channels, 8, 5,
+                  "5        "},
+        NumberRow{"ElevatorMixIsTheSecondField", PAGEID_TYPECFG, PPM_IN_OFF, 4, Button::Right, 1, ele_mix, 60, 61,
+                  "61       "},
+        NumberRow{"AileronMixIsTheFirstField", PAGEID_TYPECFG, PPM_IN_OFF, 5, Button::Left, 1, ail_mix, 60, 59,
+                  "59       "}),
+    [](const ::testing::TestParamInfo<NumberRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

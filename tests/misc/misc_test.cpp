@@ -1,4 +1,4 @@
-// Strings, UTF-8, the random generator and CRC-32.
+// Strings, UTF-8, 64-bit division, the random generator and CRC-32.
 #include <cstring>
 #include <vector>
 
@@ -85,6 +85,29 @@ TEST(Strings, Utf8Decoding) {
     u32 ch = 0;
     EXPECT_EQ(utf8_to_u32("\x80", &ch), nullptr);  // cannot start a sequence
     EXPECT_EQ(utf8_to_u32("\xfe", &ch), nullptr);
+}
+
+TEST(Division, U64DivmodMatchesTheCompilersDivision) {
+    struct Row {
+        u64 n;
+        u32 d;
+    } rows[] = {
+        {0, 7},
+        {6, 7},
+        {7, 7},
+        {~u64{0}, 1},
+        {~u64{0}, 0xffffffffu},
+        {u64{0xffffffffu} * 3600, 1000},  // the largest GPS speed, km/h
+        {u64{0x80000000u} * 196791, 100000},
+        {0x123456789abcdef0u, 0x80000001u},
+        {u64{1} << 63, 3},
+    };
+    for (const Row& r : rows) {
+        u32 rem = 0;
+        EXPECT_EQ(u64_divmod(r.n, r.d, &rem), r.n / r.d) << r.n << " / " << r.d;
+        EXPECT_EQ(rem, r.n % r.d) << r.n << " % " << r.d;
+        EXPECT_EQ(u64_divmod(r.n, r.d, nullptr), r.n / r.d);
+    }
 }
 
 TEST(Crc, KnownValues) {

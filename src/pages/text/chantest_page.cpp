@@ -9,6 +9,7 @@
 #include "mixer.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 
 namespace {
 chantest_page& state(void) { return pagemem.u.chantest_page; }
@@ -104,8 +105,7 @@ void PAGE_ChantestInit(int) {
     PAGE_ShowHeader(raw_view ? "Stick input" : "Mixer output");
     s.num_bars = static_cast<u8>(count_items());
     memset(s.pctvalue, 0, sizeof s.pctvalue);
-    GUI_CreateScrollable(&gui_objs.u.chantest.scrollable, 0, 1, 24, 11, 1, static_cast<u8>((s.num_bars + 1) / 2),
-                         row_cb, getobj_cb, nullptr, nullptr);
+    ROW_CreateList(&gui_objs.u.chantest.scrollable, (s.num_bars + 1) / 2, row_cb, getobj_cb);
     GUI_CreateLabelBox(&gui_objs.u.chantest.page, 22, 0, 2, 1, &Display.font[LABEL_STYLE_DEFAULT], nullptr, nullptr,
                        raw_view ? "<-" : "->");
 }

@@ -9,6 +9,7 @@
 #include "mixer.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "telemetry.h"
 
@@ -121,8 +122,7 @@ void PAGE_DatalogInit(int) {
     datalog_obj& o = gui_objs.u.datalog;
     GUI_CreateLabelBox(&o.remaining, 0, 0, 24, 1, &Display.font[LABEL_STYLE_TITLE], remaining_cb, nullptr, nullptr);
     const int n = TELEMETRY_GetNumTelemSrc();
-    GUI_CreateScrollable(&o.scrollable, 0, 1, 24, 11, 1, static_cast<u8>(n + 71), row_cb, obj_cb, nullptr, nullptr);
-    PAGE_SetScrollable(&o.scrollable, &current_selected);
+    ROW_CreateList(&o.scrollable, n + 71, row_cb, obj_cb, nullptr, &current_selected);
 }
 
 void PAGE_DatalogEvent(void) {

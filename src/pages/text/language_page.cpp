@@ -4,6 +4,7 @@
 #include "config/tx.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 
 namespace {
 u8 row_of(const void* data) { return static_cast<u8>(reinterpret_cast<uintptr_t>(data)); }
@@ -30,7 +31,6 @@ int row_cb(int absrow, int relrow, int y, void*) {
 void PAGE_LanguageInit(int) {
     PAGE_ShowHeader("Press ENT to change");
     guiScrollable_t* const list = &gui_objs.u.lang.scrollable;
-    GUI_CreateScrollable(list, 0, 1, 24, 11, 1, static_cast<u8>(CONFIG_CountLangs()), row_cb, nullptr, nullptr,
-                         nullptr);
+    ROW_CreateList(list, CONFIG_CountLangs(), row_cb);
     GUI_SetSelected(GUI_ShowScrollableRowOffset(list, Transmitter.language));
 }

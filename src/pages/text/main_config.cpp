@@ -8,6 +8,7 @@
 #include "pages/text/main_elements.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "protocol/protocol.h"
 #include "telemetry.h"
 
@@ -175,7 +176,5 @@ void PAGE_MainLayoutInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader("Main page config");
     sort_rows();
-    GUI_CreateScrollable(&objs().scrollable, 0, 1, 24, 11, 1, static_cast<u8>(mp().count + kQuickRows + 1), row_cb,
-                         nullptr, size_cb, nullptr);
-    PAGE_SetScrollable(&objs().scrollable, &position);
+    ROW_CreateList(&objs().scrollable, mp().count + kQuickRows + 1, row_cb, nullptr, size_cb, &position);
 }

@@ -5,12 +5,12 @@
 
 #include "config/model_names.h"
 #include "config/tx.h"
-#include "misc/printf.h"
 #include "mixer.h"
 #include "pages/text/main_boxes.h"
 #include "pages/text/main_elements.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "target/drivers/input/analog.h"
 #include "target/drivers/mcu/stm32/clock.h"
 #include "timer.h"
@@ -49,8 +49,7 @@ const char* toggle_text(guiObject_t* obj, const void* data) {
 const char* voltage_text(guiObject_t*, const void*) {
     const int mv = mp().battery;
     if (mv <= 1000) return "-.--V";
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%2d.%02dV", mv / 1000, (mv % 1000) / 10);
-    return tempstring;
+    return ROW_Volts(mv);
 }
 
 const char* power_text(guiObject_t*, const void*) { return radio_tx_power_val(Model.radio, Model.tx_power); }

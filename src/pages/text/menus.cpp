@@ -4,6 +4,7 @@
 #include "misc/printf.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 
 namespace {
 // One remembered position per menu.
@@ -50,8 +51,7 @@ void menu_init(unsigned menu_id) {
     int count = 0;
     for (int id = 0; id < PAGEID_LAST; ++id) count += listed(id, menu_id);
     guiScrollable_t* const list = &gui_objs.u.menu.scrollable;
-    GUI_CreateScrollable(list, 0, 1, 24, 11, 1, static_cast<u8>(count), row_cb, nullptr, nullptr, nullptr);
-    PAGE_SetScrollable(list, &menu_positions[(menu_id >> 4) - 1]);
+    ROW_CreateList(list, count, row_cb, nullptr, nullptr, &menu_positions[(menu_id >> 4) - 1]);
 }
 }  // namespace
 

@@ -33,24 +33,23 @@ void invert_press(guiObject_t* obj, void* data) {
 }
 
 // Rows 4 to 6: elevator, aileron, collective, stored as aileron, elevator, collective.
-const char* mix_cb(guiObject_t*, int dir, void* data) {
-    static const u8 kField[] = {1, 0, 2};
-    u8& mix = Model.swashmix[kField[row_of(data) - 4]];
-    u8 changed;
-    mix = static_cast<u8>(GUI_TextSelectHelper(mix, 0, 100, static_cast<s8>(dir), 1, 5, &changed));
-    return ROW_Number(mix);
-}
+const RowNumber kMixes[] = {
+    {&Model.swashmix[1], 0, 100, 1, 5, ROW_U8, nullptr},
+    {&Model.swashmix[0], 0, 100, 1, 5, ROW_U8, nullptr},
+    {&Model.swashmix[2], 0, 100, 1, 5, ROW_U8, nullptr},
+};
 
 const RowDesc kRows[kHeliRows] = {
     {"SwashType", swash_cb, nullptr, nullptr}, {"ELE Inv", invert_cb, invert_press, nullptr},
     {"AIL Inv", invert_cb, invert_press, nullptr}, {"COL Inv", invert_cb, invert_press, nullptr},
-    {"ELE Mix", mix_cb, nullptr, nullptr},     {"AIL Mix", mix_cb, nullptr, nullptr},
-    {"COL Mix", mix_cb, nullptr, nullptr},
+    {"ELE Mix", ROW_NumberValue, nullptr, nullptr}, {"AIL Mix", ROW_NumberValue, nullptr, nullptr},
+    {"COL Mix", ROW_NumberValue, nullptr, nullptr},
 };
 
 int row_cb(int absrow, int relrow, int y, void*) {
     rows_obj& o = gui_objs.u.rows;
-    void* const data = reinterpret_cast<void*>(static_cast<intptr_t>(absrow));
+    void* const data = absrow < 4 ? reinterpret_cast<void*>(static_cast<intptr_t>(absrow))
+                                  : ROW_NumberData(kMixes[absrow - 4]);
     ROW_Build(kRows[absrow], &o.label[relrow], &o.value[relrow], y, data);
     return 1;
 }
@@ -61,5 +60,5 @@ void PAGE_ModelConfigInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader(kHeaders[Model.type < 3 ? Model.type : 0]);
     if (Model.type != MODELTYPE_HELI) return;
-    GUI_CreateScrollable(&gui_objs.u.rows.scrollable, 0, 1, 24, 11, 1, kHeliRows, row_cb, nullptr, nullptr, nullptr);
+    ROW_CreateList(&gui_objs.u.rows.scrollable, kHeliRows, row_cb);
 }

@@ -1,8 +1,8 @@
 // Model setup: file actions, name, icon, type, power, trainer, video,
 // protocol and binding, fixed id, channel count and mixer mode.
-#include <stdlib.h>
 #include <string.h>
 
+#include "config/ini.h"
 #include "config/model.h"
 #include "config/model_names.h"
 #include "misc/misc.h"
@@ -62,7 +62,8 @@ void name_done(guiObject_t*, void*) {
 
 void fixed_id_done(guiObject_t*, void*) {
     if (mp().kb_result) {
-        Model.fixed_id = static_cast<u32>(strtoul(mp().text, nullptr, 10));
+        // The keyboard keeps the digits within the protocol's largest id.
+        Model.fixed_id = static_cast<u32>(ini_atoi(mp().text));
         PROTOCOL_ChangedID();
     }
     close_keyboard();
@@ -254,6 +255,5 @@ void PAGE_ModelInit(int) {
     memset(&mp(), 0, sizeof mp());
     PAGE_SetModal(0);
     PAGE_ShowHeader("Model setup");
-    GUI_CreateScrollable(&objs().scrollable, 0, 1, 24, 11, 1, kRows, row_cb, nullptr, nullptr, nullptr);
-    PAGE_SetScrollable(&objs().scrollable, &position);
+    ROW_CreateList(&objs().scrollable, kRows, row_cb, nullptr, nullptr, &position);
 }

@@ -67,7 +67,5 @@ void PAGE_ModelProtoInit(int) {
     PAGE_ShowHeader(PROTOCOL_GetName(Model.protocol));
     int count = 0;
     while (count < NUM_PROTO_OPTS && option_at(count)) ++count;
-    GUI_CreateScrollable(&gui_objs.u.rows.scrollable, 0, 1, 24, 11, 1, static_cast<u8>(count), row_cb, nullptr, nullptr,
-                         nullptr);
-    PAGE_SetScrollable(&gui_objs.u.rows.scrollable, &position);
+    ROW_CreateList(&gui_objs.u.rows.scrollable, count, row_cb, nullptr, nullptr, &position);
 }

@@ -6,6 +6,7 @@
 #include "inputs.h"
 #include "misc/misc.h"
 #include "misc/printf.h"
+#include "pages/text/pages.h"
 
 void ROW_Build(const RowDesc& desc, guiLabel_t* label, guiTextSelect_t* select, int y, void* data) {
     u16 x = ROW_VALUE_X, w = ROW_VALUE_WIDTH;
@@ -18,8 +19,29 @@ void ROW_Build(const RowDesc& desc, guiLabel_t* label, guiTextSelect_t* select, 
                               desc.value, desc.input, data);
 }
 
+void ROW_CreateList(guiScrollable_t* list, int count, int (*row_cb)(int, int, int, void*),
+                    guiObject_t* (*getobj_cb)(int, int, void*), int (*size_cb)(int, void*), u16* selected) {
+    GUI_CreateScrollable(list, 0, 1, 24, 11, 1, static_cast<u8>(count), row_cb, getobj_cb, size_cb, nullptr);
+    if (selected) PAGE_SetScrollable(list, selected);
+}
+
 s32 ROW_Step(s32 value, s32 min, s32 max, int dir, u8* changed) {
     return GUI_TextSelectHelper(value, min, max, static_cast<s8>(dir), 1, 1, changed);
+}
+
+const char* ROW_NumberValue(guiObject_t*, int dir, void* data) {
+    const RowNumber& n = *static_cast<const RowNumber*>(data);
+    s32 v = n.type == ROW_S8    ? *static_cast<s8*>(n.field)
+            : n.type == ROW_U16 ? *static_cast<u16*>(n.field)
+                                : *static_cast<u8*>(n.field);
+    u8 changed = 0;
+    v = GUI_TextSelectHelper(v, n.min, n.max, static_cast<s8>(dir), n.step, n.longstep, &changed);
+    if (changed) {
+        if (n.type == ROW_U16) *static_cast<u16*>(n.field) = static_cast<u16>(v);
+        else *static_cast<u8*>(n.field) = static_cast<u8>(v);
+        if (n.changed) n.changed(static_cast<int>(v));
+    }
+    return ROW_Number(v);
 }
 
 const char* ROW_Choice(u8* value, int dir, const char* const* texts, int count, u8* changed) {
@@ -29,6 +51,11 @@ const char* ROW_Choice(u8* value, int dir, const char* const* texts, int count, 
 
 const char* ROW_Number(s32 value) {
     tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", static_cast<int>(value));
+    return tempstring;
+}
+
+const char* ROW_Volts(s32 mv) {
+    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%2d.%02dV", static_cast<int>(mv / 1000), static_cast<int>(mv % 1000 / 10));
     return tempstring;
 }
 

@@ -5,6 +5,7 @@
 #include "music.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "telemetry.h"
 
 namespace {
@@ -91,10 +92,7 @@ void limit_th_cb(guiObject_t* obj, void* data) {
     _GUI_Redraw(obj);
 }
 
-const char* idx_cb(guiObject_t*, const void* data) {
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", row_of(data) + 1);
-    return tempstring;
-}
+const char* idx_cb(guiObject_t*, const void* data) { return ROW_Number(row_of(data) + 1); }
 
 int row_cb(int absrow, int relrow, int y, void*) {
     telemcfg_obj& o = gui_objs.u.telemcfg;
@@ -128,6 +126,5 @@ void PAGE_TelemconfigInit(int) {
         return;
     }
     PAGE_ShowHeader(PAGE_GetName(PAGEID_TELEMCFG));
-    GUI_CreateScrollable(&o.scrollable, 0, 1, 24, 11, 1, NUM_TELEM_ALARMS, row_cb, getobj_cb, nullptr, nullptr);
-    PAGE_SetScrollable(&o.scrollable, &current_selected);
+    ROW_CreateList(&o.scrollable, NUM_TELEM_ALARMS, row_cb, getobj_cb, nullptr, &current_selected);
 }

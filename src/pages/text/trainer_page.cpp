@@ -11,17 +11,7 @@ namespace {
 constexpr int kMapRow = 3;  // PPM1 .. PPM8 from here (modes 1 and 2)
 int row_of(const void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
 
-const char* center_cb(guiObject_t*, int dir, void*) {
-    const s8 d = static_cast<s8>(dir);
-    Model.ppmin_centerpw = static_cast<u16>(GUI_TextSelectHelper(Model.ppmin_centerpw, 1000, 1800, d, 10, 50, nullptr));
-    return ROW_Number(Model.ppmin_centerpw);
-}
 
-const char* delta_cb(guiObject_t*, int dir, void*) {
-    const s8 d = static_cast<s8>(dir);
-    Model.ppmin_deltapw = static_cast<u16>(GUI_TextSelectHelper(Model.ppmin_deltapw, 100, 700, d, 10, 50, nullptr));
-    return ROW_Number(Model.ppmin_deltapw);
-}
 
 const char* switch_cb(guiObject_t*, int dir, void*) { return ROW_Source(&Model.train_sw, dir); }
 void switch_press(guiObject_t* obj, void*) { ROW_SourceInvert(obj, &Model.train_sw); }
@@ -30,11 +20,6 @@ const char* switch_input(guiObject_t* obj, int src, int, void*) {
     return nullptr;
 }
 
-const char* count_cb(guiObject_t*, int dir, void*) {
-    Model.num_ppmin_channels =
-        static_cast<u8>(ROW_Step(Model.num_ppmin_channels, 1, MAX_PPM_IN_CHANNELS, dir, nullptr));
-    return ROW_Number(Model.num_ppmin_channels);
-}
 
 // Mode 1: an output channel or none; mode 2: a source.
 const char* map_cb(guiObject_t*, int dir, void* data) {
@@ -58,12 +43,18 @@ const char* map_name(guiObject_t*, const void* data) {
     return tempstring;
 }
 
+const RowNumber kNumbers[] = {
+    {&Model.ppmin_centerpw, 1000, 1800, 10, 50, ROW_U16, nullptr},
+    {&Model.ppmin_deltapw, 100, 700, 10, 50, ROW_U16, nullptr},
+    {&Model.num_ppmin_channels, 1, MAX_PPM_IN_CHANNELS, 1, 1, ROW_U8, nullptr},
+};
+
 const RowDesc kRows[] = {
-    {"Center PW", center_cb, nullptr, nullptr},
-    {"Delta PW", delta_cb, nullptr, nullptr},
+    {"Center PW", ROW_NumberValue, nullptr, nullptr},
+    {"Delta PW", ROW_NumberValue, nullptr, nullptr},
     {"Trainer Sw", switch_cb, switch_press, switch_input},
 };
-const RowDesc kCountRow = {"Num Channels", count_cb, nullptr, nullptr};
+const RowDesc kCountRow = {"Num Channels", ROW_NumberValue, nullptr, nullptr};
 const RowDesc kMapRowDesc = {nullptr, map_cb, nullptr, nullptr, map_name};
 
 int row_cb(int absrow, int relrow, int y, void*) {
@@ -71,7 +62,8 @@ int row_cb(int absrow, int relrow, int y, void*) {
     void* const data = reinterpret_cast<void*>(static_cast<intptr_t>(absrow));
     if (absrow < kMapRow) {
         const bool extend = Model.ppmin_mode == PPM_IN_SOURCE && absrow == 2;
-        ROW_Build(extend ? kCountRow : kRows[absrow], &o.label[relrow], &o.value[relrow], y, data);
+        ROW_Build(extend ? kCountRow : kRows[absrow], &o.label[relrow], &o.value[relrow], y,
+                  ROW_NumberData(kNumbers[absrow]));
         return 1;
     }
     ROW_Build(kMapRowDesc, &o.label[relrow], &o.value[relrow], y, data);
@@ -85,5 +77,5 @@ void PAGE_TrainConfigInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader(kHeaders[mode - 1]);
     const u8 rows = mode == PPM_IN_SOURCE ? 3 : kMapRow + MAX_PPM_IN_CHANNELS;
-    GUI_CreateScrollable(&gui_objs.u.rows.scrollable, 0, 1, 24, 11, 1, rows, row_cb, nullptr, nullptr, nullptr);
+    ROW_CreateList(&gui_objs.u.rows.scrollable, rows, row_cb);
 }

@@ -7,6 +7,7 @@
 #include "mixer.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 
 namespace {
 constexpr int kSteps = TRIM_3POS;  // positions 0..193
@@ -146,8 +147,7 @@ void PAGE_TrimInit(int) {
     GUI_CreateLabelBox(&o.inputlbl, 0, 0, 7, 1, title, nullptr, nullptr, "Input");
     GUI_CreateLabelBox(&o.steplbl, 7, 0, 10, 1, title, nullptr, nullptr, "Step");
     GUI_CreateLabelBox(&o.trimposlbl, 17, 0, 7, 1, title, nullptr, nullptr, "Trim +");
-    GUI_CreateScrollable(&o.scrollable, 0, 1, 24, 11, 1, NUM_TRIMS, list_row_cb, list_obj_cb, nullptr, nullptr);
-    PAGE_SetScrollable(&o.scrollable, &current_selected);
+    ROW_CreateList(&o.scrollable, NUM_TRIMS, list_row_cb, list_obj_cb, nullptr, &current_selected);
 }
 
 void PAGE_TrimEditInit(int page) {
@@ -157,6 +157,6 @@ void PAGE_TrimEditInit(int page) {
     trim2_obj& o = gui_objs.u.trim2;
     GUI_CreateLabelBox(&o.header, 0, 0, 0, 0, &Display.font[LABEL_STYLE_TITLE], nullptr, nullptr, "Edit");
     GUI_CreateButtonPlateText(&o.save, 13, 0, 8, 1, &Display.font[LABEL_STYLE_BUTTON], save_text, save_cb, nullptr);
-    GUI_CreateScrollable(&o.scrollable, 0, 1, 24, 11, 1, 5, edit_row_cb, edit_obj_cb, nullptr, nullptr);
+    ROW_CreateList(&o.scrollable, 5, edit_row_cb, edit_obj_cb);
     GUI_SetSelected(GUI_ShowScrollableRowOffset(&o.scrollable, 0));
 }

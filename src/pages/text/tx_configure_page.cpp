@@ -8,6 +8,8 @@
 #include "music.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
+#include "pages/text/rows.h"
 #include "screen/text/lcd.h"
 #include "target/drivers/backlight/backlight.h"
 #include "timer.h"
@@ -21,56 +23,62 @@ enum Item : u8 {
 constexpr u16 TITLE_X_OFFSET = 2, TITLE_WIDTH = 22, LABEL_X_OFFSET = 0, LABEL_WIDTH = 13;
 constexpr u16 TEXTSEL_X = 14, TEXTSEL_X_WIDTH = 8;
 
-// How a row shows its value; OFF_AT_ZERO adds "Off" for 0.
+// How a row shows its value; F_CHOICE + n picks kChoices[n]. OFF_AT_ZERO
+// adds "Off" for 0; IN_MS: the field holds milliseconds of the shown value.
 enum Format : u8 {
-    F_NUMBER, F_MODE, F_MINUTES, F_VOLTS, F_TIME, F_CHOICE,
-    FORMAT_MASK = 0x7f, OFF_AT_ZERO = 0x80,
+    F_NUMBER, F_MODE, F_MINUTES, F_VOLTS, F_TIME, F_CHOICE, F_TEMPERATURE, F_LENGTH,
+    FORMAT_MASK = 0x3f, IN_MS = 0x40, OFF_AT_ZERO = 0x80,
 };
+const char* const kChoices[] = {"Off\0On", "Celsius\0Fahren", "Meter\0Foot"};
 // What a change does besides storing.
 enum Effect : u8 { E_NONE, E_VOLUME, E_BACKLIGHT, E_CONTRAST, E_DIMMER };
+// The titles over the rows that start a section, by number from 1.
+const char* const kSections[] = {"Generic settings", "Buzz settings", "LCD settings", "Timer settings",
+                                 "Telemetry settings"};
 
 struct Row {
-    const char* section;  // the title over the row, or none
     const char* label;
     u16 offset;           // the field in Transmitter
+    u16 min, max;
+    u16 longstep;
     u8 size;              // 1, 2 or 4 bytes
     u8 bit;               // a one-bit field: its mask in the byte
-    u16 min, max;
-    u16 step, longstep;
+    u8 step;
     u8 format;
     u8 effect;
-    u16 scale;            // stored value = shown value x scale
-    const char* choices;  // F_CHOICE: "first\0second"
+    u8 section;           // the title over the row (1 for the first), or 0
 };
 
-#define FIELD(f) static_cast<u16>(offsetof(Transmitter_t, f)), static_cast<u8>(sizeof Transmitter.f)
-constexpr const char kOffOn[] = "Off\0On";
+#define FIELD(f) static_cast<u16>(offsetof(Transmitter_t, f))
+#define SIZE(f) static_cast<u8>(sizeof Transmitter.f)
 const Row kRows[ITEM_LAST] = {
-    {"Generic settings", "Stick mode", FIELD(mode), 0, 1, 4, 1, 1, F_MODE, E_NONE, 1, nullptr},
-    {nullptr, "Sticks", 0, 0, 0, 0, 0, 0, 0, 0, E_NONE, 1, nullptr},
-    {"Buzz settings", "Buzz volume", FIELD(volume), 0, 0, 10, 1, 1, F_NUMBER | OFF_AT_ZERO, E_VOLUME, 1, nullptr},
-    {nullptr, "Vibration", FIELD(vibration_state), 0, 0, 1, 1, 1, F_CHOICE, E_NONE, 1, kOffOn},
-    {nullptr, "PwrOn alarm", FIELD(power_alarm), 0, 0, 60, 1, 5, F_MINUTES | OFF_AT_ZERO, E_NONE, 1, nullptr},
-    {nullptr, "Batt alarm", FIELD(batt_alarm), 0, 6000, 8700, 10, 500, F_VOLTS, E_NONE, 1, nullptr},
-    {nullptr, "Alarm intvl", FIELD(batt_warning_interval), 0, 0, 60, 5, 30, F_TIME | OFF_AT_ZERO, E_NONE, 1, nullptr},
-    {nullptr, "PwrDn alert", FIELD(music_shutdown), 0, 0, 1, 1, 1, F_CHOICE, E_NONE, 1, kOffOn},
-    {"LCD settings", "Backlight", FIELD(backlight), 0, 0, 10, 1, 1, F_NUMBER | OFF_AT_ZERO, E_BACKLIGHT, 1, nullptr},
-    {nullptr, "Contrast", FIELD(contrast), 0, 0, 10, 1, 1, F_NUMBER | OFF_AT_ZERO, E_CONTRAST, 1, nullptr},
-    {nullptr, "Dimmer time", FIELD(auto_dimmer.timer), 0, 0, 120, 5, 10, F_TIME | OFF_AT_ZERO, E_DIMMER, 1000, nullptr},
-    {nullptr, "Dimmer target", FIELD(auto_dimmer.backlight_dim_value), 0, 0, 10, 1, 1, F_NUMBER | OFF_AT_ZERO, E_NONE, 1, nullptr},
-    {"Timer settings", "Prealert time", FIELD(countdown_timer_settings.prealert_time), 0, 0, 1800, 5, 30,
-     F_TIME | OFF_AT_ZERO, E_NONE, 1000, nullptr},
-    {nullptr, "Prealert intvl", FIELD(countdown_timer_settings.prealert_interval), 0, 0, 60, 1, 5,
-     F_NUMBER | OFF_AT_ZERO, E_NONE, 1000, nullptr},
-    {nullptr, "Timeup intvl", FIELD(countdown_timer_settings.timeup_interval), 0, 0, 60, 1, 5,
-     F_NUMBER | OFF_AT_ZERO, E_NONE, 1000, nullptr},
-    {"Telemetry settings", "Temperature", FIELD(telem), TELEM_FAHRENHEIT, 0, 1, 1, 1, F_CHOICE, E_NONE, 1,
-     "Celsius\0Fahren"},
-    {nullptr, "Length", FIELD(telem), TELEM_FEET, 0, 1, 1, 1, F_CHOICE, E_NONE, 1, "Meter\0Foot"},
+    {"Stick mode", FIELD(mode), 1, 4, 1, SIZE(mode), 0, 1, F_MODE, E_NONE, 1},
+    {"Sticks", 0, 0, 0, 0, 0, 0, 0, 0, E_NONE, 0},
+    {"Buzz volume", FIELD(volume), 0, 10, 1, SIZE(volume), 0, 1, F_NUMBER | OFF_AT_ZERO, E_VOLUME, 2},
+    {"Vibration", FIELD(vibration_state), 0, 1, 1, SIZE(vibration_state), 0, 1, F_CHOICE, E_NONE, 0},
+    {"PwrOn alarm", FIELD(power_alarm), 0, 60, 5, SIZE(power_alarm), 0, 1, F_MINUTES | OFF_AT_ZERO, E_NONE, 0},
+    {"Batt alarm", FIELD(batt_alarm), 6000, 8700, 500, SIZE(batt_alarm), 0, 10, F_VOLTS, E_NONE, 0},
+    {"Alarm intvl", FIELD(batt_warning_interval), 0, 60, 30, SIZE(batt_warning_interval), 0, 5,
+     F_TIME | OFF_AT_ZERO, E_NONE, 0},
+    {"PwrDn alert", FIELD(music_shutdown), 0, 1, 1, SIZE(music_shutdown), 0, 1, F_CHOICE, E_NONE, 0},
+    {"Backlight", FIELD(backlight), 0, 10, 1, SIZE(backlight), 0, 1, F_NUMBER | OFF_AT_ZERO, E_BACKLIGHT, 3},
+    {"Contrast", FIELD(contrast), 0, 10, 1, SIZE(contrast), 0, 1, F_NUMBER | OFF_AT_ZERO, E_CONTRAST, 0},
+    {"Dimmer time", FIELD(auto_dimmer.timer), 0, 120, 10, SIZE(auto_dimmer.timer), 0, 5,
+     F_TIME | OFF_AT_ZERO | IN_MS, E_DIMMER, 0},
+    {"Dimmer target", FIELD(auto_dimmer.backlight_dim_value), 0, 10, 1, SIZE(auto_dimmer.backlight_dim_value), 0, 1,
+     F_NUMBER | OFF_AT_ZERO, E_NONE, 0},
+    {"Prealert time", FIELD(countdown_timer_settings.prealert_time), 0, 1800, 30,
+     SIZE(countdown_timer_settings.prealert_time), 0, 5, F_TIME | OFF_AT_ZERO | IN_MS, E_NONE, 4},
+    {"Prealert intvl", FIELD(countdown_timer_settings.prealert_interval), 0, 60, 5,
+     SIZE(countdown_timer_settings.prealert_interval), 0, 1, F_NUMBER | OFF_AT_ZERO | IN_MS, E_NONE, 0},
+    {"Timeup intvl", FIELD(countdown_timer_settings.timeup_interval), 0, 60, 5,
+     SIZE(countdown_timer_settings.timeup_interval), 0, 1, F_NUMBER | OFF_AT_ZERO | IN_MS, E_NONE, 0},
+    {"Temperature", FIELD(telem), 0, 1, 1, SIZE(telem), TELEM_FAHRENHEIT, 1, F_TEMPERATURE, E_NONE, 5},
+    {"Length", FIELD(telem), 0, 1, 1, SIZE(telem), TELEM_FEET, 1, F_LENGTH, E_NONE, 0},
     // The low byte of the little-endian field on both the part and the host.
-    {nullptr, "Alert intvl", static_cast<u16>(offsetof(Transmitter_t, telem_alert_interval)), 1, 0, 1, 255, 1, 5,
-     F_NUMBER, E_NONE, 1, nullptr},
+    {"Alert intvl", FIELD(telem_alert_interval), 1, 255, 5, 1, 0, 1, F_NUMBER, E_NONE, 0},
 };
+#undef SIZE
 #undef FIELD
 
 u16 current_selected;
@@ -85,15 +93,17 @@ u32 load(const Row& r) {
 
 void store(const Row& r, u32 v) { memcpy(field(r), &v, r.size); }
 
+u32 scale_of(const Row& r) { return (r.format & IN_MS) ? 1000 : 1; }
+
 s32 shown_value(const Row& r) {
     const u32 raw = load(r);
     if (r.bit) return (raw & r.bit) ? 1 : 0;
-    return static_cast<s32>(raw / r.scale);
+    return static_cast<s32>(raw / scale_of(r));
 }
 
 void set_value(const Row& r, s32 v) {
     if (r.bit) store(r, v ? (load(r) | r.bit) : (load(r) & ~static_cast<u32>(r.bit)));
-    else store(r, static_cast<u32>(v) * r.scale);
+    else store(r, static_cast<u32>(v) * scale_of(r));
 }
 
 const char* format(const Row& r, s32 v) {
@@ -101,13 +111,13 @@ const char* format(const Row& r, s32 v) {
     switch (r.format & FORMAT_MASK) {
     case F_MODE: tfp_snprintf(tempstring, TEMPSTRING_SIZE, "Mode %d", static_cast<int>(v)); break;
     case F_MINUTES: tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%2dmn", static_cast<int>(v)); break;
-    case F_VOLTS:
-        tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%2d.%02dV", static_cast<int>(v / 1000),
-                     static_cast<int>(v % 1000 / 10));
-        break;
+    case F_VOLTS: return ROW_Volts(v);
     case F_TIME: TIMER_SetString(tempstring, v * 1000); break;
-    case F_CHOICE: return v ? r.choices + strlen(r.choices) + 1 : r.choices;
-    default: tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", static_cast<int>(v)); break;
+    case F_NUMBER: return ROW_Number(v);
+    default: {
+        const char* choices = kChoices[(r.format & FORMAT_MASK) - F_CHOICE];
+        return v ? choices + strlen(choices) + 1 : choices;
+    }
     }
     return tempstring;
 }
@@ -153,7 +163,7 @@ int row_cb(int absrow, int relrow, int y, void*) {
     const Row& r = kRows[absrow];
     if (r.section) {
         GUI_CreateLabelBox(&o.title[relrow], TITLE_X_OFFSET, static_cast<u16>(y), TITLE_WIDTH, 1,
-                           &Display.font[LABEL_STYLE_SECTION], nullptr, nullptr, r.section);
+                           &Display.font[LABEL_STYLE_SECTION], nullptr, nullptr, kSections[r.section - 1]);
         y++;
     }
     GUI_CreateLabelBox(&o.label[relrow], LABEL_X_OFFSET, static_cast<u16>(y), LABEL_WIDTH, 1,
@@ -176,6 +186,5 @@ void PAGE_TxConfigureInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader("Configure");
     guiScrollable_t* list = &gui_objs.u.tx.scrollable;
-    GUI_CreateScrollable(list, 0, 1, 24, 11, 1, ITEM_LAST, row_cb, getobj_cb, size_cb, nullptr);
-    PAGE_SetScrollable(list, &current_selected);
+    ROW_CreateList(list, ITEM_LAST, row_cb, getobj_cb, size_cb, &current_selected);
 }

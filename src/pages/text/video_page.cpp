@@ -14,37 +14,22 @@ const char* enable_input(guiObject_t* obj, int src, int, void*) {
     return nullptr;
 }
 
-const char* channel_cb(guiObject_t*, int dir, void*) {
-    u8 changed;
-    Model.videoch = static_cast<u8>(ROW_Step(Model.videoch, 0, 7, dir, &changed));
-    if (changed) VIDEO_SetChannel(Model.videoch);
-    return ROW_Number(Model.videoch);
-}
-
-const char* contrast_cb(guiObject_t*, int dir, void*) {
-    u8 changed;
-    Model.video_contrast = static_cast<s8>(ROW_Step(Model.video_contrast, -10, 10, dir, &changed));
-    if (changed) VIDEO_Contrast(Model.video_contrast);
-    return ROW_Number(Model.video_contrast);
-}
-
-const char* brightness_cb(guiObject_t*, int dir, void*) {
-    u8 changed;
-    Model.video_brightness = static_cast<s8>(ROW_Step(Model.video_brightness, -10, 10, dir, &changed));
-    if (changed) VIDEO_Brightness(Model.video_brightness);
-    return ROW_Number(Model.video_brightness);
-}
+const RowNumber kNumbers[] = {
+    {&Model.videoch, 0, 7, 1, 1, ROW_U8, VIDEO_SetChannel},
+    {&Model.video_contrast, -10, 10, 1, 1, ROW_S8, VIDEO_Contrast},
+    {&Model.video_brightness, -10, 10, 1, 1, ROW_S8, VIDEO_Brightness},
+};
 
 const RowDesc kRows[] = {
     {"Video Enable", enable_cb, enable_press, enable_input},
-    {"Video Channel", channel_cb, nullptr, nullptr},
-    {"Contrast", contrast_cb, nullptr, nullptr},
-    {"Brightness", brightness_cb, nullptr, nullptr},
+    {"Video Channel", ROW_NumberValue, nullptr, nullptr},
+    {"Contrast", ROW_NumberValue, nullptr, nullptr},
+    {"Brightness", ROW_NumberValue, nullptr, nullptr},
 };
 
 int row_cb(int absrow, int relrow, int y, void*) {
     rows_obj& o = gui_objs.u.rows;
-    ROW_Build(kRows[absrow], &o.label[relrow], &o.value[relrow], y, nullptr);
+    ROW_Build(kRows[absrow], &o.label[relrow], &o.value[relrow], y, absrow ? ROW_NumberData(kNumbers[absrow - 1]) : nullptr);
     return 1;
 }
 }  // namespace
@@ -52,5 +37,5 @@ int row_cb(int absrow, int relrow, int y, void*) {
 void PAGE_VideoSetupInit(int) {
     PAGE_SetModal(0);
     PAGE_ShowHeader("Video");
-    GUI_CreateScrollable(&gui_objs.u.rows.scrollable, 0, 1, 24, 11, 1, 4, row_cb, nullptr, nullptr, nullptr);
+    ROW_CreateList(&gui_objs.u.rows.scrollable, 4, row_cb);
 }
