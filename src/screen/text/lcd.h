@@ -63,8 +63,9 @@ void lcd_forget_cells(void);
 // differs from the screen; the calls nest.
 void lcd_compose(unsigned line);
 void lcd_compose_end(void);
-// A row-height command, sent after the line being composed.
-void lcd_row_command(u16 cmd);
+// Chip row `row` in double height or single, sent after the line being
+// composed.
+void lcd_row_height(u8 row, bool big);
 // Between these, the whole screen is drawn into the driver's copy and then
 // sent as the cells and row heights that differ from the screen before: a
 // redraw that clears the screen first sends no blanks it then overwrites.

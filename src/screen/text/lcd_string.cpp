@@ -20,8 +20,6 @@ constexpr u8 kColourBit = 0x80, kUnknown = 0xFF;
 // Unchanged cells between two changes are sent along up to this many: an
 // extra address command and burst framing cost more.
 constexpr unsigned kGap = 6;
-// The row number in a row-height command, below the height bit.
-constexpr u16 kRowNumber = IA9211_ROW_DOUBLE - IA9211_ROW_SINGLE - 1;
 
 u8 shown[LCD_HEIGHT][LCD_WIDTH];  // by chip row and column
 // Bit n: chip row n is double height on the chip. Known: not since a reset.
@@ -106,13 +104,9 @@ u8 chip_row(unsigned line) {
 void set_row_height(unsigned line, u8 row) {
     const u16 bit = static_cast<u16>(1u << line);
     const bool big = cur_str.font.zoom > 1;
-    if ((is_double_row & bit) && !big) {
-        is_double_row = static_cast<u16>(is_double_row & ~bit);
-        lcd_row_command(IA9211_ROW_SINGLE | row);
-    } else if (!(is_double_row & bit) && big) {
-        is_double_row = static_cast<u16>(is_double_row | bit);
-        lcd_row_command(IA9211_ROW_DOUBLE | row);
-    }
+    if (((is_double_row & bit) != 0) == big) return;
+    is_double_row = static_cast<u16>(is_double_row ^ bit);
+    lcd_row_height(row, big);
 }
 
 }  // namespace
@@ -124,13 +118,12 @@ void lcd_forget_cells(void) {
     rows_known = 0;
 }
 
-// A row command moves the rows below it: the composed line goes out first.
-void lcd_row_command(u16 cmd) {
+// A row-height command moves the rows below it: the composed line goes out
+// first.
+void lcd_row_height(u8 row, bool big) {
     flush_composed();
-    const u8 row = static_cast<u8>(cmd & kRowNumber);
-    const bool big = (cmd & IA9211_ROW_DOUBLE) == IA9211_ROW_DOUBLE;
-    if (!frame.on) send_row_height(row, big);
-    else if (row < LCD_HEIGHT) frame.double_rows = with_row(frame.double_rows, row, big);
+    if (frame.on) frame.double_rows = with_row(frame.double_rows, row, big);
+    else send_row_height(row, big);
 }
 
 void lcd_frame(void) {
@@ -140,16 +133,16 @@ void lcd_frame(void) {
     memcpy(frame.cells, shown, sizeof frame.cells);
 }
 
-// Row heights first: a row's cells are the same whichever height it shows.
+// A row's cells stay in the chip whichever height the row shows.
 void lcd_frame_end(void) {
     if (!frame.on) return;
     flush_composed();
     frame.on = false;
     for (u8 row = 0; row < LCD_HEIGHT; ++row) {
-        const bool big = frame.double_rows & (1u << row);
-        if (!(rows_known & (1u << row)) || big != ((double_rows & (1u << row)) != 0)) send_row_height(row, big);
+        const u16 bit = static_cast<u16>(1u << row);
+        if (!(rows_known & bit) || ((frame.double_rows ^ double_rows) & bit)) send_row_height(row, frame.double_rows & bit);
+        send_cells(row, 0, frame.cells[row], LCD_WIDTH);
     }
-    for (u8 row = 0; row < LCD_HEIGHT; ++row) send_cells(row, 0, frame.cells[row], LCD_WIDTH);
 }
 
 void lcd_compose(unsigned line) {
