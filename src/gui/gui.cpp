@@ -41,6 +41,7 @@ void note_dialog(guiObject_t* obj) {
 
 void full_redraw(void) {
     dlg_active = 0;
+    lcd_frame();  // the cleared screen goes out only where it differs from the one before
     GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
     FullRedraw = REDRAW_IF_NOT_MODAL;  // widgets paint no backgrounds of their own
     for (guiObject_t* obj = objHEAD; obj; obj = obj->next) {
@@ -55,6 +56,7 @@ void full_redraw(void) {
         }
         GUI_DrawObject(obj);
     }
+    lcd_frame_end();
     FullRedraw = REDRAW_ONLY_DIRTY;
 }
 

@@ -289,6 +289,91 @@ TEST_F(Display, AComposedLineSendsOnlyWhatDiffersAtTheEnd) {
     EXPECT_EQ(frames()[2], (Frame{0x98, 0x44}));
 }
 
+// What the chip holds on the twelve lines: codes, colours and row heights.
+struct ChipState {
+    std::vector<uint8_t> codes;
+    std::vector<bool> white, big;
+    bool operator==(const ChipState&) const = default;
+};
+
+ChipState state_of(const sim::Ia9211& chip) {
+    ChipState s;
+    for (int row = 0; row < 12; ++row) {
+        s.big.push_back(chip.double_height(row));
+        for (int col = 0; col < 24; ++col) {
+            s.codes.push_back(chip.code(row, col));
+            s.white.push_back(chip.white(row, col));
+        }
+    }
+    return s;
+}
+
+// A screen as a full redraw draws it: cleared, then lines in either font.
+struct Text {
+    unsigned font, line;
+    s8 pos;
+    const char* text;
+    u16 color;
+};
+void draw_frame(const std::vector<Text>& screen) {
+    lcd_frame();
+    LCD_SetFont(1);
+    LCD_Clear(0);
+    for (const Text& t : screen) {
+        LCD_SetFont(t.font);
+        lcd_show_string(t.text, t.line, t.pos, t.color);
+    }
+    LCD_SetFont(1);
+    lcd_frame_end();
+}
+
+TEST_F(Display, AFramedRedrawLeavesTheChipAsARedrawAfterItsResetWould) {
+    const std::vector<std::vector<Text>> screens = {
+        {{1, 0, 0, "Model menu", IA9211_WHITE}, {1, 2, 1, "Model setup", IA9211_WHITE}, {1, 4, 1, "Mixer", 0x1234}},
+        {{1, 0, 0, "Model setup", IA9211_WHITE}, {1, 2, 1, "Name", IA9211_WHITE}, {1, 4, 1, "Mixer", IA9211_WHITE}},
+        {{2, 0, 0, "12:34", IA9211_WHITE}, {1, 2, 1, "Name", IA9211_WHITE}, {2, 6, -1, "ab", 0x1234}},
+        {{1, 0, 0, "12:34", IA9211_WHITE}, {2, 1, 0, "Name", IA9211_WHITE}, {2, 10, 2, "x", IA9211_WHITE}},
+        {},
+        {{1, 11, 0, "bottom line", IA9211_WHITE}},
+    };
+    for (size_t i = 1; i < screens.size(); ++i) {
+        SCOPED_TRACE(i);
+        LCD_Init();
+        draw_frame(screens[i - 1]);
+        draw_frame(screens[i]);
+        const ChipState after_change = state_of(chip());
+        const auto text = chip().text();
+        LCD_Init();
+        draw_frame(screens[i]);
+        EXPECT_EQ(after_change, state_of(chip()));
+        EXPECT_EQ(text, chip().text());
+    }
+}
+
+TEST_F(Display, AFramedRedrawSendsOnlyWhatDiffersFromTheScreenBefore) {
+    draw_frame({{1, 0, 0, "Model menu", IA9211_WHITE}, {2, 3, 0, "AB", IA9211_WHITE}, {1, 8, 1, "Mixer 12", IA9211_WHITE}});
+    chip().clear_frames();
+    draw_frame({{1, 0, 0, "Model menu", IA9211_WHITE}, {2, 3, 0, "AB", IA9211_WHITE}, {1, 8, 1, "Mixer 12", IA9211_WHITE}});
+    EXPECT_TRUE(frames().empty()) << "the same screen again: nothing";
+
+    draw_frame({{1, 0, 0, "Model menu", IA9211_WHITE}, {2, 3, 0, "AB", IA9211_WHITE}, {1, 8, 1, "Mixer 13", IA9211_WHITE}});
+    EXPECT_EQ(frames(), (std::vector<Frame>{{0x88, 8 + 7 * 32}, {0xC0, 0x03, 0x7F}}))
+        << "one digit on the line below the double row (chip row 7)";
+
+    chip().clear_frames();
+    draw_frame({{1, 0, 0, "Model menu", IA9211_WHITE}, {1, 3, 0, "AB", IA9211_WHITE}, {1, 8, 1, "Mixer 13", IA9211_WHITE}});
+    EXPECT_EQ(frames().front(), (Frame{0x98, 0x03})) << "the row height first";
+    EXPECT_EQ(line(3), "AB                      ");
+    EXPECT_EQ(line(8), " Mixer 13               ");
+    EXPECT_FALSE(chip().double_height(3));
+
+    LCD_Init();
+    chip().clear_frames();
+    draw_frame({});
+    EXPECT_EQ(count({0x98, 0x00}), 1) << "after the chip's reset every row height is sent";
+    EXPECT_EQ(addresses().size(), 12u) << "and every cell";
+}
+
 TEST_F(Display, VideoChannelPinsAreInverted) {
     VIDEO_SetChannel(5);
     EXPECT_FALSE(mcu().gpio[0].level(0));

@@ -130,6 +130,26 @@ TEST_F(ObjectModel, ARefreshSendsOnlyTheCellsThatChanged) {
     EXPECT_EQ(line(2).substr(9, 6), "[7   ]");
 }
 
+TEST_F(ObjectModel, AFullRedrawSendsOnlyWhatDiffersFromTheScreenBefore) {
+    sim::Ia9211& chip = board().display;
+    GUI_DrawScreen();
+    const auto before = qvtest::screen();
+    chip.keep_frames(true);
+    chip.clear_frames();
+    GUI_DrawScreen();
+    EXPECT_TRUE(chip.frames().empty()) << "the same screen again: nothing sent";
+
+    GUI_RemoveObj(&last.header);  // the page rebuilt without its last button
+    GUI_RefreshScreen();
+    // Address 1 + 8 * 32 in the address command.
+    const std::vector<std::vector<uint8_t>> blanked = {{0x89, 0x01}, {0xC2, 0x10, 0x10, 0x10, 0x10, 0x7F}};
+    EXPECT_EQ(chip.frames(), blanked) << "only the four cells of \"Last\"";
+    chip.keep_frames(false);
+    auto after = before;
+    after[8] = std::string(24, ' ');
+    EXPECT_EQ(qvtest::screen(), after);
+}
+
 TEST_F(ObjectModel, HidingErasesAndShowingRedraws) {
     EXPECT_EQ(line(8).substr(1, 4), "Last");
     GUI_SetHidden(&last.header, 1);

@@ -63,8 +63,14 @@ void lcd_forget_cells(void);
 // differs from the screen; the calls nest.
 void lcd_compose(unsigned line);
 void lcd_compose_end(void);
-// A row-height command, sent after the line being composed.
-void lcd_row_command(u16 cmd);
+// Chip row `row` in double height or single, sent after the line being
+// composed.
+void lcd_row_height(u8 row, bool big);
+// Between these, the whole screen is drawn into the driver's copy and then
+// sent as the cells and row heights that differ from the screen before: a
+// redraw that clears the screen first sends no blanks it then overwrites.
+void lcd_frame(void);
+void lcd_frame_end(void);
 u8 lcd_string_length(const char* str);
 void lcd_convert_string(const char* str, u8 length, u8* out);
 // A negative `pos` right-aligns; the text is cut at the right edge.

@@ -9,7 +9,7 @@
 
 void LCD_Clear(unsigned) {
     for (unsigned line = 0; line < LCD_HEIGHT; ++line) {
-        lcd_row_command(static_cast<u16>(IA9211_ROW_SINGLE | line));
+        lcd_row_height(static_cast<u8>(line), false);
         lcd_show_line("", line, 0, 0);
     }
 }

@@ -2,7 +2,8 @@
 // changed cells, with the row-height commands that keep the chip's rows in
 // step with the lines written in the big font. Every byte to the chip costs
 // a busy-wait, so the driver remembers what each chip cell holds and sends
-// only the cells a write changes.
+// only the cells a write changes. A full redraw is composed whole and then
+// sent as what differs from the screen before.
 #include <string.h>
 
 #include "screen/text/lcd.h"
@@ -21,6 +22,15 @@ constexpr u8 kColourBit = 0x80, kUnknown = 0xFF;
 constexpr unsigned kGap = 6;
 
 u8 shown[LCD_HEIGHT][LCD_WIDTH];  // by chip row and column
+// Bit n: chip row n is double height on the chip. Known: not since a reset.
+u16 double_rows, rows_known;
+
+// The screen of a full redraw, written here while it is drawn.
+struct Frame {
+    bool on;
+    u16 double_rows;
+    u8 cells[LCD_HEIGHT][LCD_WIDTH];
+} frame;
 
 // The line a widget is drawing: its chip row collected here and sent once.
 struct Composed {
@@ -61,10 +71,26 @@ void send_cells(u8 row, unsigned column, const u8* cells, unsigned n) {
     }
 }
 
+void put_cells(u8 row, unsigned column, const u8* cells, unsigned n) {
+    if (frame.on) memcpy(&frame.cells[row][column], cells, n);
+    else send_cells(row, column, cells, n);
+}
+
 void flush_composed(void) {
     if (!composed.on) return;
     composed.on = false;
-    send_cells(composed.row, 0, composed.cells, LCD_WIDTH);
+    put_cells(composed.row, 0, composed.cells, LCD_WIDTH);
+}
+
+u16 with_row(u16 rows, u8 row, bool big) {
+    const u16 bit = static_cast<u16>(1u << row);
+    return static_cast<u16>(big ? rows | bit : rows & ~bit);
+}
+
+void send_row_height(u8 row, bool big) {
+    LCD_Cmd(static_cast<u16>((big ? IA9211_ROW_DOUBLE : IA9211_ROW_SINGLE) | row));
+    double_rows = with_row(double_rows, row, big);
+    rows_known = static_cast<u16>(rows_known | 1u << row);
 }
 
 // A double-height line above `line` takes two lines but one chip row.
@@ -78,26 +104,45 @@ u8 chip_row(unsigned line) {
 void set_row_height(unsigned line, u8 row) {
     const u16 bit = static_cast<u16>(1u << line);
     const bool big = cur_str.font.zoom > 1;
-    if ((is_double_row & bit) && !big) {
-        is_double_row = static_cast<u16>(is_double_row & ~bit);
-        lcd_row_command(IA9211_ROW_SINGLE | row);
-    } else if (!(is_double_row & bit) && big) {
-        is_double_row = static_cast<u16>(is_double_row | bit);
-        lcd_row_command(IA9211_ROW_DOUBLE | row);
-    }
+    if (((is_double_row & bit) != 0) == big) return;
+    is_double_row = static_cast<u16>(is_double_row ^ bit);
+    lcd_row_height(row, big);
 }
 
 }  // namespace
 
 void lcd_forget_cells(void) {
     composed = {};
+    frame.on = false;
     memset(shown, kUnknown, sizeof shown);
+    rows_known = 0;
 }
 
-// A row command moves the rows below it: the composed line goes out first.
-void lcd_row_command(u16 cmd) {
+// A row-height command moves the rows below it: the composed line goes out
+// first.
+void lcd_row_height(u8 row, bool big) {
     flush_composed();
-    LCD_Cmd(cmd);
+    if (frame.on) frame.double_rows = with_row(frame.double_rows, row, big);
+    else send_row_height(row, big);
+}
+
+void lcd_frame(void) {
+    flush_composed();
+    frame.on = true;
+    frame.double_rows = double_rows;
+    memcpy(frame.cells, shown, sizeof frame.cells);
+}
+
+// A row's cells stay in the chip whichever height the row shows.
+void lcd_frame_end(void) {
+    if (!frame.on) return;
+    flush_composed();
+    frame.on = false;
+    for (u8 row = 0; row < LCD_HEIGHT; ++row) {
+        const u16 bit = static_cast<u16>(1u << row);
+        if (!(rows_known & bit) || ((frame.double_rows ^ double_rows) & bit)) send_row_height(row, frame.double_rows & bit);
+        send_cells(row, 0, frame.cells[row], LCD_WIDTH);
+    }
 }
 
 void lcd_compose(unsigned line) {
@@ -105,7 +150,7 @@ void lcd_compose(unsigned line) {
     composed.on = true;
     composed.line = static_cast<u8>(line);
     composed.row = chip_row(line);
-    memcpy(composed.cells, shown[composed.row], LCD_WIDTH);
+    memcpy(composed.cells, (frame.on ? frame.cells : shown)[composed.row], LCD_WIDTH);
 }
 
 void lcd_compose_end(void) {
@@ -139,7 +184,7 @@ void lcd_show_string(const char* str, unsigned line, s8 pos, u16 color) {
     if (composed.on && line == composed.line)
         memcpy(composed.cells + column, cells, length);
     else
-        send_cells(row, column, cells, length);
+        put_cells(row, column, cells, length);
 }
 
 void lcd_show_line(const char* str, unsigned line, u8 align, u16 color) {
