@@ -170,7 +170,7 @@ bool select_selected(void) {
 void step(const char* page, const char* what, u32 k) {
     measure(page, what, kStepBudget, [k] {
         key(k);
-        if (FullRedraw != REDRAW_ONLY_DIRTY) note = "screen cleared";
+        if (FullRedraw != REDRAW_ONLY_DIRTY) note = "full redraw";
         GUI_RefreshScreen();
     });
 }
