@@ -3,8 +3,8 @@
 // incremental steps (a value stepped, the selection moved: each a key press
 // and release through the button handler) with their refresh, and the
 // page's 100 ms event with its refresh; each with the stack it used. The pages come
-// from the page table, so a page that replaces a title stand-in is measured
-// without an edit here; the table below only gives what a page needs beyond
+// from the page table, so a page added there is measured without an edit
+// here; the table below only gives what a page needs beyond
 // a model of the mixer mode its menu lists it in.
 //
 // Each figure is printed as a row "@|page|what|budget|" followed by the
@@ -31,10 +31,6 @@ extern "C" {
 __attribute__((noinline, used)) void bench_begin(void) { __asm__ volatile(""); }
 __attribute__((noinline, used)) void bench_end(void) { __asm__ volatile(""); }
 }
-
-// The page table's stand-in for pages still to be built; weak, so this
-// program still links once the last of them is gone.
-void PAGE_TitleInit(int) __attribute__((weak));
 
 namespace {
 volatile u32 held_keys;
@@ -219,8 +215,7 @@ int main() {
     bench_end();
     msecs = 10000;
     bench::start_pages();
-    for (int id = 0; id < PAGEID_LAST; ++id)
-        if (pages[id].init != PAGE_TitleInit) bench_page(static_cast<PageID>(id));
+    for (int id = 0; id < PAGEID_LAST; ++id) bench_page(static_cast<PageID>(id));
     PAGE_ChangeByID(PAGEID_MAIN, 0);
     return 0;
 }

@@ -41,4 +41,18 @@ TEST_F(LanguagePage, EnterChoosesTheRowReturnsAndTheChoiceLandsInTxIni) {
     EXPECT_EQ(line(3).substr(0, 8), qvtest::glyphs("]Unknown")) << "the current language is selected";
 }
 
+TEST_F(LanguagePage, ALanguagePastTheFirstScreenIsShownSelected) {
+    char file[] = "language/lang.00", name[] = "L00\n";
+    for (int i = 0; i < 12; ++i) {
+        file[14] = name[1] = static_cast<char>('0' + i / 10);
+        file[15] = name[2] = static_cast<char>('0' + i % 10);
+        put(file, name);
+    }
+    Transmitter.language = 15;  // lang.de, lang.fr, LANG.IT, then lang.00 to lang.11
+    open(PAGEID_LANGUAGE);
+    EXPECT_EQ(line(11).substr(0, 4), qvtest::glyphs("]L11")) << qvtest::screen_text();
+    tap(Button::Enter);
+    EXPECT_EQ(static_cast<int>(Transmitter.language), 15) << "ENTER keeps the language shown selected";
+}
+
 }  // namespace

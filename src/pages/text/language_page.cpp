@@ -32,5 +32,6 @@ void PAGE_LanguageInit(int) {
     PAGE_ShowHeader("Press ENT to change");
     guiScrollable_t* const list = &gui_objs.u.lang.scrollable;
     ROW_CreateList(list, CONFIG_CountLangs(), row_cb);
-    GUI_SetSelected(GUI_ShowScrollableRowOffset(list, Transmitter.language));
+    // By its row, so a language past the first screen is scrolled to.
+    GUI_SetSelected(GUI_ShowScrollableRowCol(list, Transmitter.language, 0));
 }

@@ -3,10 +3,6 @@
 // it in which mixer modes.
 #include "pages/text/pages.h"
 
-namespace {
-constexpr page title(const char* name) { return {PAGE_TitleInit, nullptr, nullptr, name}; }
-}  // namespace
-
 const page pages[PAGEID_LAST] = {
     {PAGE_MainInit, PAGE_MainEvent, PAGE_MainExit, "Main page"},
     {PAGE_MenuInit, nullptr, nullptr, "Main menu"},

@@ -163,8 +163,6 @@ void PAGE_MixTemplateInit(int page);
 void PAGE_MixTemplateEvent(void);
 void PAGE_EditCurvesInit(int page);
 int PAGE_SaveMixerSetup(mixer_page* mp);
-// The pages still to come show their title.
-void PAGE_TitleInit(int page);
 void PAGE_MainInit(int page);
 void PAGE_MainEvent(void);
 void PAGE_MainExit(void);

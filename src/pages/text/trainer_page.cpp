@@ -11,15 +11,12 @@ namespace {
 constexpr int kMapRow = 3;  // PPM1 .. PPM8 from here (modes 1 and 2)
 int row_of(const void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
 
-
-
 const char* switch_cb(guiObject_t*, int dir, void*) { return ROW_Source(&Model.train_sw, dir); }
 void switch_press(guiObject_t* obj, void*) { ROW_SourceInvert(obj, &Model.train_sw); }
 const char* switch_input(guiObject_t* obj, int src, int, void*) {
     ROW_SourcePick(obj, &Model.train_sw, src);
     return nullptr;
 }
-
 
 // Mode 1: an output channel or none; mode 2: a source.
 const char* map_cb(guiObject_t*, int dir, void* data) {

@@ -9,7 +9,6 @@
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
 #include "pages/text/rows.h"
-#include "pages/text/rows.h"
 #include "screen/text/lcd.h"
 #include "target/drivers/backlight/backlight.h"
 #include "timer.h"
