@@ -119,7 +119,8 @@ TEST_F(AdvancedPages, MoreThanSixteenChannelsListSixteenOutputs) {
     select(16, 0);
     EXPECT_TRUE(qvtest::screen_shows("]Virt1"));
     step(Button::Enter);
-    EXPECT_NE(PAGE_GetID(), PAGEID_EDITLIMIT);  // the keyboard opened over the list
+    EXPECT_NE(PAGE_GetID(), PAGEID_EDITLIMIT);
+    EXPECT_NE(GUI_IsModal(), nullptr) << "the keyboard opened over the list";
     step(Button::Exit);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MIXER);
 }
