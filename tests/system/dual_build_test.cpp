@@ -99,6 +99,7 @@ std::vector<Stretch> steady(const std::vector<Stretch>& r) {
 // same time (the first at start-up, which the CPU's time delays).
 void expect_same(const std::vector<Stretch>& host, const std::vector<Stretch>& arm, long long tolerance_us) {
     const std::vector<Stretch> h = steady(host), a = steady(arm);
+    ASSERT_FALSE(h.empty()) << "nothing to compare: no steady value in the host's log";
     ASSERT_EQ(h.size(), a.size());
     for (size_t i = 0; i < h.size(); ++i) {
         EXPECT_EQ(h[i].value, a[i].value) << "change " << i;
