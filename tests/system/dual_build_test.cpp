@@ -109,6 +109,16 @@ void expect_same(const std::vector<Stretch>& host, const std::vector<Stretch>& a
     }
 }
 
+// A --screen file without its "@ TIME" lines: the dumps' times differ
+// between the builds.
+std::string screens_without_times(const std::string& dumps) {
+    std::string out;
+    std::istringstream in(dumps);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("@ ", 0) != 0) out += line + "\n";
+    return out;
+}
+
 // The slot widths (rising edge to rising edge, us) of the last whole PPM frame on PA9.
 std::vector<long long> last_ppm_frame(const std::string& vcd) {
     std::vector<long long> rises;
@@ -229,9 +239,7 @@ TEST_F(DualBuild, SameScreens) {
         const std::string out = dir / (std::string(name(b)) + ".scr");
         const EmuRun r = run(b, dir, "--until 4 --script " + dir / "s.txt" + " --screen " + out);
         ASSERT_EQ(r.status, 0) << name(b) << ": " << r.out;
-        std::istringstream in(read_file(out));
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("@ ", 0) != 0) screens[b] += line + "\n";  // the last dump's time differs
+        screens[b] = screens_without_times(read_file(out));
     }
     EXPECT_NE(screens[Host].find("Model menu"), std::string::npos) << screens[Host];
     EXPECT_EQ(screens[Arm], screens[Host]);
@@ -280,9 +288,7 @@ void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& scri
         ASSERT_FALSE(fr[b].empty()) << tag;
         EXPECT_GT(fr[b].front().first_us, change_ns / 1000) << tag << ": no frames before the change";
         ppm[b] = last_ppm_frame(vcd_before(read_file(dir / (tag + ".vcd")), change_ns));
-        std::istringstream scr(read_file(dir / (tag + ".scr")));
-        for (std::string line; std::getline(scr, line);)
-            if (line.rfind("@ ", 0) != 0) screen[b] += line + "\n";  // the dumps' times differ
+        screen[b] = screens_without_times(read_file(dir / (tag + ".scr")));
     }
     ASSERT_EQ(ppm[Host].size(), 6u);
     ASSERT_EQ(ppm[Arm].size(), ppm[Host].size());
@@ -398,9 +404,7 @@ TEST_F(DualBuild, Xn297DumpLogsTheSamePacketsOnBoth) {
                              qvtest::xn297_files(volume(b), module));
         ASSERT_EQ(r.status, 0) << tag << ": " << r.out;
         lines[b] = qvtest::dump_lines(volume_file(dir / (tag + ".img"), "datalog.bin"));
-        std::istringstream scr(read_file(dir / (tag + ".scr")));
-        for (std::string line; std::getline(scr, line);)
-            if (line.rfind("@ ", 0) != 0) screen[b] += line + "\n";  // the dumps' times differ
+        screen[b] = screens_without_times(read_file(dir / (tag + ".scr")));
     }
     ASSERT_GE(lines[Host].size(), 5u);
     ASSERT_EQ(lines[Arm].size(), lines[Host].size());
