@@ -350,7 +350,9 @@ TEST_F(DualBuild, EachBuildRefusesTheOtherBuildsModuleImage) {
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("tazu-emu: dialog at "), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(": Protocol Mismatch: "), std::string::npos) << r.out;
-        EXPECT_TRUE(last_ppm_frame(read_file(vcd)).empty()) << "no pulses from a refused image";
+        const std::string trace = read_file(vcd);
+        ASSERT_NE(trace.find(" PA9 "), std::string::npos) << "the trace holds the output pin";
+        EXPECT_TRUE(last_ppm_frame(trace).empty()) << "no pulses from a refused image";
     }
 }
 
