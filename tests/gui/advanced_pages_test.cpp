@@ -5,19 +5,12 @@
 #include "gui/page_volume.h"
 #include "pages/text/advanced/common_advanced.h"
 #include "protocol/protocol.h"
+#include "support/mixer_lines.h"
 
 namespace {
 
+using qvtest::mixer_line;
 using sim::Button;
-
-Mixer mixer_line(u8 src, u8 dest, s8 scalar) {
-    Mixer m{};
-    m.src = src;
-    m.dest = dest;
-    m.scalar = scalar;
-    m.curve.type = CURVE_EXPO;
-    return m;
-}
 
 class AdvancedPages : public qvtest::OpenPage {
   protected:
