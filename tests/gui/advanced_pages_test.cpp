@@ -5,19 +5,12 @@
 #include "gui/page_volume.h"
 #include "pages/text/advanced/common_advanced.h"
 #include "protocol/protocol.h"
+#include "support/mixer_lines.h"
 
 namespace {
 
+using qvtest::mixer_line;
 using sim::Button;
-
-Mixer mixer_line(u8 src, u8 dest, s8 scalar) {
-    Mixer m{};
-    m.src = src;
-    m.dest = dest;
-    m.scalar = scalar;
-    m.curve.type = CURVE_EXPO;
-    return m;
-}
 
 class AdvancedPages : public qvtest::OpenPage {
   protected:
@@ -119,7 +112,8 @@ TEST_F(AdvancedPages, MoreThanSixteenChannelsListSixteenOutputs) {
     select(16, 0);
     EXPECT_TRUE(qvtest::screen_shows("]Virt1"));
     step(Button::Enter);
-    EXPECT_NE(PAGE_GetID(), PAGEID_EDITLIMIT);  // the keyboard opened over the list
+    EXPECT_NE(PAGE_GetID(), PAGEID_EDITLIMIT);
+    EXPECT_NE(GUI_IsModal(), nullptr) << "the keyboard opened over the list";
     step(Button::Exit);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MIXER);
 }

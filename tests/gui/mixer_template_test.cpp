@@ -8,26 +8,18 @@
 #include "gui/page_volume.h"
 #include "music.h"
 #include "protocol/protocol.h"
+#include "support/mixer_lines.h"
 #include "support/controls.h"
 #include "target/drivers/input/switch.h"
 #include "target/drivers/mcu/stm32/clock.h"
 
 namespace {
 
+using qvtest::mixer_line;
 using sim::Button;
 
 constexpr u8 kDest = 1;  // the channel edited: Ch2
 
-Mixer mixer_line(u8 src, s8 scalar, u8 sw = 0, s8 expo = 0) {
-    Mixer m{};
-    m.src = src;
-    m.dest = kDest;
-    m.scalar = scalar;
-    m.sw = sw;
-    m.curve.type = CURVE_EXPO;
-    m.curve.points[0] = m.curve.points[1] = expo;
-    return m;
-}
 
 class MixTemplate : public qvtest::OpenPage {
   protected:
@@ -70,18 +62,18 @@ using GoldenMixTemplate = MixTemplate;
 
 // Ch2 in each layout, and the curve editor of a point curve and of an expo.
 TEST_F(GoldenMixTemplate, EachLayoutAndTheCurveEditor) {
-    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, 80, 0, 20)});
+    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, kDest, 80, 0, 20)});
     edit();
     qvtest::check_golden("mixtempl_simple");
     PAGE_Pop();
-    use(MIXERTEMPLATE_EXPO_DR, {mixer_line(INP_ELEVATOR, 100, 0, 30), mixer_line(INP_ELEVATOR, 70, INP_AIL_DR1, 20)});
+    use(MIXERTEMPLATE_EXPO_DR, {mixer_line(INP_ELEVATOR, kDest, 100, 0, 30), mixer_line(INP_ELEVATOR, kDest, 70, INP_AIL_DR1, 20)});
     edit();
     qvtest::check_golden("mixtempl_expo_dr");
     PAGE_Pop();
-    Mixer pts = mixer_line(INP_THROTTLE, 100, INP_GEAR1);
+    Mixer pts = mixer_line(INP_THROTTLE, kDest, 100, INP_GEAR1);
     pts.curve.type = CURVE_5POINT;
     for (int p = 0; p < 5; ++p) pts.curve.points[p] = static_cast<s8>(-100 + 50 * p);
-    use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, 100), pts});
+    use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, kDest, 100), pts});
     edit();
     step(Button::Down, 3);  // the Page row
     step(Button::Right);
@@ -100,7 +92,7 @@ TEST_F(GoldenMixTemplate, EachLayoutAndTheCurveEditor) {
 }
 
 TEST_F(MixTemplate, TemplateNoneShowsNoSourceAndLeavesNoLines) {
-    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, 100)});
+    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, kDest, 100)});
     edit();
     step(Button::Left);  // Simple -> None
     EXPECT_FALSE(qvtest::screen_shows("Src"));
@@ -112,9 +104,9 @@ TEST_F(MixTemplate, TemplateNoneShowsNoSourceAndLeavesNoLines) {
 }
 
 TEST_F(MixTemplate, SimpleSavesOneReplaceLineWithoutASwitch) {
-    Mixer m = mixer_line(INP_ELEVATOR, 100, INP_GEAR1);
+    Mixer m = mixer_line(INP_ELEVATOR, kDest, 100, INP_GEAR1);
     m.flags = MUX_ADD;
-    use(MIXERTEMPLATE_COMPLEX, {m, mixer_line(INP_RUDDER, 50)});
+    use(MIXERTEMPLATE_COMPLEX, {m, mixer_line(INP_RUDDER, kDest, 50)});
     edit();
     step(Button::Left, 2);  // Complex -> Simple
     select_row(2);          // Scale
@@ -131,7 +123,7 @@ TEST_F(MixTemplate, SimpleSavesOneReplaceLineWithoutASwitch) {
 // Switch1 set, both rates linked: two lines with the same curve, and the
 // pass takes the mid rate's scale while the switch is on.
 TEST_F(MixTemplate, LinkedMidRateSavesTheHighRateCurveAndWinsWhileItsSwitchIsOn) {
-    use(MIXERTEMPLATE_EXPO_DR, {mixer_line(INP_ELEVATOR, 100, 0, 30)});
+    use(MIXERTEMPLATE_EXPO_DR, {mixer_line(INP_ELEVATOR, kDest, 100, 0, 30)});
     edit();
     select_row(3);  // Switch1
     step(Button::Right, INP_AIL_DR1);
@@ -160,7 +152,7 @@ TEST_F(MixTemplate, LinkedMidRateSavesTheHighRateCurveAndWinsWhileItsSwitchIsOn)
 // Only Switch2 set: the high and the low rate are stored, not the unused
 // mid rate; the low rate comes back as the one rate line.
 TEST_F(MixTemplate, OnlySwitch2StoresTheLowRate) {
-    use(MIXERTEMPLATE_EXPO_DR, {mixer_line(INP_ELEVATOR, 100, 0, 30)});
+    use(MIXERTEMPLATE_EXPO_DR, {mixer_line(INP_ELEVATOR, kDest, 100, 0, 30)});
     edit();
     select_row(4);  // the Mid-Rate curve: unlink it, give it its own expo
     GUI_SetSelected(&o().first[4].button.header);
@@ -178,7 +170,7 @@ TEST_F(MixTemplate, OnlySwitch2StoresTheLowRate) {
 }
 
 TEST_F(MixTemplate, FixedCurveDisablesTheSourceAndInExpoDrOnlyWhenEveryRateIsFixed) {
-    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, 100)});
+    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, kDest, 100)});
     edit();
     select_row(1);
     step(Button::Left, CURVE_EXPO - CURVE_FIXED);
@@ -186,9 +178,9 @@ TEST_F(MixTemplate, FixedCurveDisablesTheSourceAndInExpoDrOnlyWhenEveryRateIsFix
     EXPECT_FALSE(GUI_IsTextSelectEnabled(&o().value[0].header));
     PAGE_Pop();
 
-    Mixer high = mixer_line(INP_ELEVATOR, 100);
+    Mixer high = mixer_line(INP_ELEVATOR, kDest, 100);
     high.curve.type = CURVE_FIXED;
-    use(MIXERTEMPLATE_EXPO_DR, {high, mixer_line(INP_ELEVATOR, 50, INP_GEAR1, 10)});
+    use(MIXERTEMPLATE_EXPO_DR, {high, mixer_line(INP_ELEVATOR, kDest, 50, INP_GEAR1, 10)});
     edit();
     EXPECT_TRUE(GUI_IsTextSelectEnabled(&o().value[0].header));  // the mid rate still reads it
     select_row(4);
@@ -199,7 +191,7 @@ TEST_F(MixTemplate, FixedCurveDisablesTheSourceAndInExpoDrOnlyWhenEveryRateIsFix
 // Holding ENTER stores and stays; the select it was held on takes no press
 // from its release, and steps as before.
 TEST_F(MixTemplate, HeldEnterStoresAndStays) {
-    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, 100)});
+    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, kDest, 100)});
     edit();
     select_row(2);
     step(Button::Left);
@@ -221,7 +213,7 @@ TEST_F(MixTemplate, HeldEnterStoresAndStays) {
 // The edit goes on under the curve editor: EXIT there drops only the
 // curve's copy, Save puts it back, and neither loses the scale edited first.
 TEST_F(MixTemplate, TheCurveEditorReturnsToTheEditAsItWas) {
-    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, 100, 0, 20)});
+    use(MIXERTEMPLATE_SIMPLE, {mixer_line(INP_ELEVATOR, kDest, 100, 0, 20)});
     edit();
     select_row(2);
     step(Button::Left, 10);
@@ -251,7 +243,7 @@ TEST_F(MixTemplate, TheCurveEditorReturnsToTheEditAsItWas) {
 // "Page" opens the reorder dialog on the lines: EXIT there keeps the edit,
 // Save brings back the new order and an inserted line (source 1).
 TEST_F(MixTemplate, ReorderedLinesComeBackIntoTheEdit) {
-    use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, 10), mixer_line(INP_RUDDER, 20)});
+    use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, kDest, 10), mixer_line(INP_RUDDER, kDest, 20)});
     edit();
     select_row(6);  // Scale of line 1
     step(Button::Left);
@@ -280,7 +272,7 @@ TEST_F(MixTemplate, ReorderedLinesComeBackIntoTheEdit) {
 }
 
 TEST_F(MixTemplate, MixersCountAddsLinesWithSourceOneFromTheLineShown) {
-    use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, 100), mixer_line(INP_RUDDER, 100)});
+    use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, kDest, 100), mixer_line(INP_RUDDER, kDest, 100)});
     edit();
     select_row(1);
     step(Button::Right);  // show line 2
@@ -298,7 +290,7 @@ TEST_F(MixTemplate, MixersCountAddsLinesWithSourceOneFromTheLineShown) {
 // Complex (that would drop the rest); nothing changes and no tune plays.
 TEST_F(MixTemplate, MoreThanTenLinesAreRefusedNotCut) {
     std::vector<Mixer> lines;
-    for (int i = 0; i < 12; ++i) lines.push_back(mixer_line(INP_ELEVATOR, static_cast<s8>(i)));
+    for (int i = 0; i < 12; ++i) lines.push_back(mixer_line(INP_ELEVATOR, kDest, static_cast<s8>(i)));
     use(MIXERTEMPLATE_COMPLEX, lines);
     edit();
     EXPECT_EQ(mp().num_complex_mixers, NUM_COMPLEX_MIXERS);
@@ -312,7 +304,7 @@ TEST_F(MixTemplate, MoreThanTenLinesAreRefusedNotCut) {
 
 // A full list refuses the new lines: the template stays as it was.
 TEST_F(MixTemplate, AFullListRefusesTheSaveAndKeepsTheTemplate) {
-    for (int i = 0; i < NUM_MIXERS; ++i) Model.mixers[i] = mixer_line(INP_AILERON, 100), Model.mixers[i].dest = 0;
+    for (int i = 0; i < NUM_MIXERS; ++i) Model.mixers[i] = mixer_line(INP_AILERON, 0, 100);
     Model.templates[0] = MIXERTEMPLATE_COMPLEX;
     edit();
     step(Button::Right);  // None -> Simple
@@ -327,7 +319,7 @@ TEST_F(MixTemplate, AFullListRefusesTheSaveAndKeepsTheTemplate) {
 
 TEST_F(MixTemplate, ComplexTrimToggleShowsOnlyForASourceWithATrim) {
     Model.trims[0].src = INP_ELEVATOR;
-    use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, 100)});
+    use(MIXERTEMPLATE_COMPLEX, {mixer_line(INP_ELEVATOR, kDest, 100)});
     edit();
     EXPECT_TRUE(qvtest::screen_shows("No Trim"));
     select_row(8);
@@ -342,7 +334,7 @@ class CurveEditor : public MixTemplate {
   protected:
     // The curve editor of the one complex line, with this curve.
     static void edit_curve(u8 type, std::vector<s8> points) {
-        Mixer m = mixer_line(INP_ELEVATOR, 100);
+        Mixer m = mixer_line(INP_ELEVATOR, kDest, 100);
         m.curve.type = type;
         for (size_t i = 0; i < points.size(); ++i) m.curve.points[i] = points[i];
         use(MIXERTEMPLATE_COMPLEX, {m});
@@ -441,7 +433,7 @@ TEST_F(MixTemplateTune, TheSavingTunePlaysOnlyForAStoredSave) {
     EXPECT_TRUE(tune_started());
     EXPECT_FALSE(PAGE_DialogVisible());
     SOUND_Stop();
-    for (Mixer& m : Model.mixers) m = mixer_line(INP_AILERON, 100), m.dest = 0;
+    for (Mixer& m : Model.mixers) m = mixer_line(INP_AILERON, 0, 100);
     Model.templates[0] = MIXERTEMPLATE_COMPLEX;
     save_channel3();
     EXPECT_TRUE(PAGE_DialogVisible());

@@ -6,6 +6,19 @@
 
 namespace qvtest {
 
+// A line from `src` to output `dest` at `scalar` %, on switch `sw`, with an
+// expo curve of `expo` on both sides.
+inline Mixer mixer_line(u8 src, u8 dest, s8 scalar, u8 sw = 0, s8 expo = 0) {
+    Mixer m{};
+    m.src = src;
+    m.dest = dest;
+    m.scalar = scalar;
+    m.sw = sw;
+    m.curve.type = CURVE_EXPO;
+    m.curve.points[0] = m.curve.points[1] = expo;
+    return m;
+}
+
 // End points of +-150 % and unity scale on every output channel.
 inline void open_limits() {
     for (Limit& l : Model.limits) {

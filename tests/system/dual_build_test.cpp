@@ -99,6 +99,7 @@ std::vector<Stretch> steady(const std::vector<Stretch>& r) {
 // same time (the first at start-up, which the CPU's time delays).
 void expect_same(const std::vector<Stretch>& host, const std::vector<Stretch>& arm, long long tolerance_us) {
     const std::vector<Stretch> h = steady(host), a = steady(arm);
+    ASSERT_FALSE(h.empty()) << "nothing to compare: no steady value in the host's log";
     ASSERT_EQ(h.size(), a.size());
     for (size_t i = 0; i < h.size(); ++i) {
         EXPECT_EQ(h[i].value, a[i].value) << "change " << i;
@@ -106,6 +107,16 @@ void expect_same(const std::vector<Stretch>& host, const std::vector<Stretch>& a
             EXPECT_NEAR(h[i].first_us, a[i].first_us, tolerance_us) << "change " << i;
         }
     }
+}
+
+// A --screen file without its "@ TIME" lines: the dumps' times differ
+// between the builds.
+std::string screens_without_times(const std::string& dumps) {
+    std::string out;
+    std::istringstream in(dumps);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("@ ", 0) != 0) out += line + "\n";
+    return out;
 }
 
 // The slot widths (rising edge to rising edge, us) of the last whole PPM frame on PA9.
@@ -228,9 +239,7 @@ TEST_F(DualBuild, SameScreens) {
         const std::string out = dir / (std::string(name(b)) + ".scr");
         const EmuRun r = run(b, dir, "--until 4 --script " + dir / "s.txt" + " --screen " + out);
         ASSERT_EQ(r.status, 0) << name(b) << ": " << r.out;
-        std::istringstream in(read_file(out));
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("@ ", 0) != 0) screens[b] += line + "\n";  // the last dump's time differs
+        screens[b] = screens_without_times(read_file(out));
     }
     EXPECT_NE(screens[Host].find("Model menu"), std::string::npos) << screens[Host];
     EXPECT_EQ(screens[Arm], screens[Host]);
@@ -279,9 +288,7 @@ void DualBuild::expect_ppm_then_crsf(const TempDir& dir, const std::string& scri
         ASSERT_FALSE(fr[b].empty()) << tag;
         EXPECT_GT(fr[b].front().first_us, change_ns / 1000) << tag << ": no frames before the change";
         ppm[b] = last_ppm_frame(vcd_before(read_file(dir / (tag + ".vcd")), change_ns));
-        std::istringstream scr(read_file(dir / (tag + ".scr")));
-        for (std::string line; std::getline(scr, line);)
-            if (line.rfind("@ ", 0) != 0) screen[b] += line + "\n";  // the dumps' times differ
+        screen[b] = screens_without_times(read_file(dir / (tag + ".scr")));
     }
     ASSERT_EQ(ppm[Host].size(), 6u);
     ASSERT_EQ(ppm[Arm].size(), ppm[Host].size());
@@ -343,7 +350,9 @@ TEST_F(DualBuild, EachBuildRefusesTheOtherBuildsModuleImage) {
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_NE(r.out.find("tazu-emu: dialog at "), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(": Protocol Mismatch: "), std::string::npos) << r.out;
-        EXPECT_TRUE(last_ppm_frame(read_file(vcd)).empty()) << "no pulses from a refused image";
+        const std::string trace = read_file(vcd);
+        ASSERT_NE(trace.find(" PA9 "), std::string::npos) << "the trace holds the output pin";
+        EXPECT_TRUE(last_ppm_frame(trace).empty()) << "no pulses from a refused image";
     }
 }
 
@@ -397,9 +406,7 @@ TEST_F(DualBuild, Xn297DumpLogsTheSamePacketsOnBoth) {
                              qvtest::xn297_files(volume(b), module));
         ASSERT_EQ(r.status, 0) << tag << ": " << r.out;
         lines[b] = qvtest::dump_lines(volume_file(dir / (tag + ".img"), "datalog.bin"));
-        std::istringstream scr(read_file(dir / (tag + ".scr")));
-        for (std::string line; std::getline(scr, line);)
-            if (line.rfind("@ ", 0) != 0) screen[b] += line + "\n";  // the dumps' times differ
+        screen[b] = screens_without_times(read_file(dir / (tag + ".scr")));
     }
     ASSERT_GE(lines[Host].size(), 5u);
     ASSERT_EQ(lines[Arm].size(), lines[Host].size());

@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/emu_run.h"
 
 namespace {
 
+using qvtest::last_channels;
 using qvtest::read_file;
 using qvtest::run_emu;
 using qvtest::TempDir;
@@ -30,20 +32,14 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The channel outputs of the last mixer pass in a channels log.
-std::string last_channels(const std::string& log) {
-    const std::string line = log.substr(log.rfind('\n', log.size() - 2) + 1);
-    return line.substr(line.find(',') + 1);
-}
-
 TEST(EmulatorStartup, TheThrottleStickPowersOnLowOnTheSideOfTheStickMode) {
     struct Row {
         const char* mode;
-        const char* channels;  // CH1.. of the PPM model: AIL, ELE, THR, RUD, GEAR
+        std::vector<long> channels;  // CH1.. of the PPM model: AIL, ELE, THR, RUD, GEAR
     } rows[] = {
-        {"2", "0,0,-10000,0,-10000,"},
-        {"1", "0,0,-10000,0,-10000,"},
-        {"4", "0,0,-10000,0,-10000,"},
+        {"2", {0, 0, -10000, 0, -10000}},
+        {"1", {0, 0, -10000, 0, -10000}},
+        {"4", {0, 0, -10000, 0, -10000}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string("mode ") + r.mode);
@@ -54,7 +50,10 @@ TEST(EmulatorStartup, TheThrottleStickPowersOnLowOnTheSideOfTheStickMode) {
         const auto res = run_emu("--headless --until 1 --image " + img + " --channels-log " + dir / "ch.log");
         EXPECT_EQ(res.status, 0) << res.out;
         EXPECT_EQ(res.out.find("dialog at"), std::string::npos) << "the safety check passes\n" << res.out;
-        EXPECT_EQ(last_channels(read_file(dir / "ch.log")).rfind(r.channels, 0), 0u) << read_file(dir / "ch.log");
+        const std::vector<long> ch = last_channels(read_file(dir / "ch.log"));
+        ASSERT_GE(ch.size(), r.channels.size()) << read_file(dir / "ch.log");
+        EXPECT_EQ(std::vector<long>(ch.begin(), ch.begin() + r.channels.size()), r.channels)
+            << read_file(dir / "ch.log");
     }
 }
 

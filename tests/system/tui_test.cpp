@@ -15,18 +15,9 @@
 
 namespace {
 
+using qvtest::command_output;
 using qvtest::read_file;
 using qvtest::TempDir;
-
-std::string shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 bool wait_for_file(const std::string& path) {
     for (int i = 0; i < 100; ++i) {
@@ -50,7 +41,7 @@ class Tmux {
     }
     ~Tmux() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
     void keys(const std::string& k) { std::system((tmux_ + "send-keys " + k).c_str()); }
-    std::string screen() { return shell(tmux_ + "capture-pane -p"); }
+    std::string screen() { return command_output(tmux_ + "capture-pane -p"); }
     // Waits up to a few seconds for `text` to show.
     bool shows(const std::string& text) {
         for (int i = 0; i < 100; ++i) {
