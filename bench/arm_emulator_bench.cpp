@@ -23,6 +23,21 @@ namespace {
 const std::string kElf = QV_ARM_BUILD "/src/firmware.elf";
 const std::string kVolume = QV_ARM_BUILD "/fs/default.img";
 
+// A scratch directory for one benchmark, gone when it ends, early or not.
+class Scratch {
+  public:
+    Scratch() { ok_ = mkdtemp(dir_) != nullptr; }
+    ~Scratch() {
+        if (ok_) std::system(("rm -rf '" + std::string(dir_) + "'").c_str());
+    }
+    bool ok() const { return ok_; }
+    std::string operator/(const std::string& name) const { return std::string(dir_) + "/" + name; }
+
+  private:
+    char dir_[32] = "/tmp/qvbench-XXXXXX";
+    bool ok_;
+};
+
 // Runs tazu-emu --arm in-process with --cpu-report; what it printed.
 std::string run_arm(const std::string& image, const std::string& script, double seconds, int& status) {
     char out[] = "/tmp/qvbench-out-XXXXXX";
@@ -53,9 +68,9 @@ void ArmRun(benchmark::State& state) {
     if (access(kElf.c_str(), R_OK) != 0) return state.SkipWithError("no ARM build (cmake --preset arm)");
     const bool crsf = state.range(0) == 1;
     const double seconds = 30;
-    char dir[] = "/tmp/qvbench-XXXXXX";
-    if (!mkdtemp(dir)) return state.SkipWithError("no scratch directory");
-    const std::string image = std::string(dir) + "/tazu.img", script = std::string(dir) + "/s.txt";
+    const Scratch dir;
+    if (!dir.ok()) return state.SkipWithError("no scratch directory");
+    const std::string image = dir / "tazu.img", script = dir / "s.txt";
     std::ofstream(script) << "0 stick LEFT_V -100\n";
     std::string report;
     int status = 0;
@@ -64,15 +79,14 @@ void ArmRun(benchmark::State& state) {
         state.PauseTiming();
         std::string setup = "cp '" + kVolume + "' '" + image + "'";
         if (crsf)
-            setup += " && MTOOLS_SKIP_CHECK=1 mtype -i '" + image + "' ::tx.ini | sed 's/^current_model=1/current_model=2/' > '" +
-                     std::string(dir) + "/tx.ini' && MTOOLS_SKIP_CHECK=1 mcopy -o -i '" + image + "' '" +
-                     std::string(dir) + "/tx.ini' ::tx.ini";
+            setup += " && MTOOLS_SKIP_CHECK=1 mtype -i '" + image +
+                     "' ::tx.ini | sed 's/^current_model=1/current_model=2/' > '" + dir / "tx.ini" +
+                     "' && MTOOLS_SKIP_CHECK=1 mcopy -o -i '" + image + "' '" + dir / "tx.ini" + "' ::tx.ini";
         if (std::system(setup.c_str()) != 0) return state.SkipWithError("cannot make the volume");
         state.ResumeTiming();
         report = run_arm(image, script, seconds, status);
         instructions += figure(report, "([0-9]+) instructions \\(one cycle");
     }
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
     if (status != 0) return state.SkipWithError("the run did not end with a normal power-off");
     state.counters["insn_per_s"] = benchmark::Counter(instructions, benchmark::Counter::kIsRate);
     state.counters["sim_s_per_s"] =
@@ -103,9 +117,9 @@ constexpr const char* kUsbDrive = "4 tap ENTER\n+0.3 tap DOWN\n+0.3 tap DOWN\n+0
 void ArmStack(benchmark::State& state) {
     if (access(kElf.c_str(), R_OK) != 0) return state.SkipWithError("no ARM build (cmake --preset arm)");
     const bool usb = state.range(0) == 1;
-    char dir[] = "/tmp/qvbench-XXXXXX";
-    if (!mkdtemp(dir)) return state.SkipWithError("no scratch directory");
-    const std::string image = std::string(dir) + "/tazu.img", script = std::string(dir) + "/s.txt";
+    const Scratch dir;
+    if (!dir.ok()) return state.SkipWithError("no scratch directory");
+    const std::string image = dir / "tazu.img", script = dir / "s.txt";
     std::ofstream(script) << (usb ? kUsbDrive : kCalibration);
     std::string report;
     int status = 0;
@@ -114,7 +128,6 @@ void ArmStack(benchmark::State& state) {
             return state.SkipWithError("cannot make the volume");
         report = run_arm(image, script, 8, status);
     }
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
     if (status != 0) return state.SkipWithError("the run did not end with a normal power-off");
     const std::string loop = usb ? "usb_action" : "PAGE_CalibInit";
     state.SetLabel(usb ? "USB drive loop" : "calibration loop");
