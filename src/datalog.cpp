@@ -166,7 +166,7 @@ s32 DATALOG_Remaining(void) {
 void DATALOG_Update(void) {
     if (!fh || !MIXER_SourceAsBoolean(Model.datalog.enable)) return;
     const u32 now = CLOCK_getms();
-    if (DATALOG_Remaining() < data_size || now < next_update) return;
+    if (now < next_update || DATALOG_Remaining() < data_size) return;
     if (need_header_update) write_header();
     next_update = now + kRateMs[logged.rate];
     write_record();

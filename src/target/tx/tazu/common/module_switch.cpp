@@ -5,7 +5,7 @@
 
 int PROTOCOL_SetSwitch(int module) {
     const mcu_pin& sw = Transmitter.module_enable[MULTIMOD];
-    if (sw.port == 0 || sw.port == 0xFFFFFFFF) return 0;
+    if (!SPI_ProtoOnPin(sw)) return 0;
     const int csn = SPI_ProtoGetPinConfig(module, CSN_PIN);
     return SPI_ConfigSwitch(0x0F, (csn ^ 0x0F) & 0xFF);
 }

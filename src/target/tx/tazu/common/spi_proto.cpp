@@ -14,10 +14,6 @@ namespace {
 
 constexpr u32 kSwitched = 0xFFFFFFFF;
 
-// A slot whose select is a processor pin. The switch-line marker is no port
-// address: a slot set to "S..." where a pin belongs is treated as unwired.
-bool on_pin(const mcu_pin& p) { return p.port != 0 && p.port != kSwitched; }
-
 void drive(const mcu_pin& p, bool high) {
     if (high) gpio_set(p.port, p.pin);
     else gpio_clear(p.port, p.pin);
@@ -32,14 +28,16 @@ void sck_as_spi(void) { gpio_set_mode(GPIOB, GPIO_MODE_OUTPUT_50_MHZ, GPIO_CNF_O
 
 void select_line(int module, bool high) {
     const mcu_pin& sw = Transmitter.module_enable[MULTIMOD];
-    if (on_pin(sw)) drive(sw, high);
+    if (SPI_ProtoOnPin(sw)) drive(sw, high);
     const mcu_pin& p = Transmitter.module_enable[module];
     // The switch drives a switched module's line; give it time to follow.
     if (p.port == kSwitched) cm_delay_loop(20);
-    else if (on_pin(p)) drive(p, high);
+    else if (SPI_ProtoOnPin(p)) drive(p, high);
 }
 
 }  // namespace
+
+bool SPI_ProtoOnPin(const mcu_pin& p) { return p.port != 0 && p.port != kSwitched; }
 
 void SPI_ProtoInit(void) {
     rcc_periph_clock_enable(RCC_GPIOB);
@@ -56,9 +54,9 @@ void SPI_ProtoInit(void) {
     spi_enable_software_slave_management(SPI2);
     spi_set_nss_high(SPI2);
     spi_enable(SPI2);
-    if (on_pin(Transmitter.module_enable[MULTIMOD])) make_output_high(Transmitter.module_enable[MULTIMOD]);
+    if (SPI_ProtoOnPin(Transmitter.module_enable[MULTIMOD])) make_output_high(Transmitter.module_enable[MULTIMOD]);
     for (int i = CYRF6936; i <= NRF24L01; ++i)
-        if (on_pin(Transmitter.module_enable[i])) make_output_high(Transmitter.module_enable[i]);
+        if (SPI_ProtoOnPin(Transmitter.module_enable[i])) make_output_high(Transmitter.module_enable[i]);
 }
 
 void PROTO_CS_LO(int module) { select_line(module, false); }

@@ -15,6 +15,9 @@ int SPI_ProtoGetPinConfig(int module, int state);
 int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low);
 
 struct mcu_pin;
+// A slot whose select is a processor pin. The switch-line marker is no port
+// address: a slot set to "S..." where a pin belongs is treated as unwired.
+bool SPI_ProtoOnPin(const mcu_pin& p);
 // The module pin table before hardware.ini is read.
 void MCU_InitModules(void);
 // Reads a pin name ("B12", "S1f", "None"); 1 when accepted.
