@@ -61,13 +61,6 @@ void PropelRx::bind() {
     set_power(true);
 }
 
-bool PropelRx::listening(Tuning& t, Time& since) const {
-    if (!on_) return false;
-    t = tuning_;
-    since = since_;
-    return true;
-}
-
 void PropelRx::ack(const AirPacket& p, std::vector<uint8_t> payload) {
     const int control = static_cast<int>(payload.size() << 3 | (p.control & 6));
     // Preamble, 5 address bytes, the 9-bit control field, the payload, the CRC.
@@ -133,8 +126,7 @@ void PropelRx::hear_data(const AirPacket& p) {
         hop_ = 3;  // heard on the bind channel, the fourth of the set
     }
     sched_.cancel(timeout_);
-    heard_.push_back(p.end);
-    while (!heard_.empty() && heard_.front() + ms(1000) < p.end) heard_.pop_front();
+    count_heard(p.end);
     // Aileron, elevator, throttle, rudder as sent, then the switches.
     channels_ = {b[4], b[3], b[1], b[2]};
     std::ostringstream ev;
@@ -145,8 +137,7 @@ void PropelRx::hear_data(const AirPacket& p) {
     } else {
         ev << " confirm";
     }
-    ev << " c=";
-    for (size_t i = 0; i < channels_.size(); ++i) ev << (i ? "," : "") << channels_[i];
+    ev << " c=" << channel_list();
     log(ev.str());
     misses_ = 0;
     hop_ = (hop_ + 1) & 3;
@@ -199,7 +190,7 @@ bool PropelRx::load(const std::string& line) {
 
 Receiver::Link PropelRx::link() const {
     Link l;
-    l.packets_per_s = static_cast<unsigned>(heard_.size());
+    l.packets_per_s = packets_per_s();
     l.hop = stage_ == Stage::Data ? hop_ : -1;
     l.id = id_;
     l.channels = channels_;

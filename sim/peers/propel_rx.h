@@ -25,7 +25,6 @@ class PropelRx : public Receiver {
     bool load(const std::string& line) override;
     bool bound() const override { return has_tx_; }
     Link link() const override;
-    bool listening(Tuning& t, Time& since) const override;
     void hear(const AirPacket& p) override;
 
   private:
@@ -36,7 +35,6 @@ class PropelRx : public Receiver {
     void hear_data(const AirPacket& p);
     void missed();
     uint32_t id_;
-    bool on_ = true;
     Stage stage_ = Stage::Bind;
     bool loaded_ = false;  // the id payload is ready for the next acknowledgement
     bool has_tx_ = false;
@@ -45,12 +43,8 @@ class PropelRx : public Receiver {
     int hop_ = 0;
     int misses_ = 0;
     uint64_t lost_ = 0;
-    Tuning tuning_;
-    Time since_ = 0;
     Scheduler::Handle timeout_;
     std::deque<Scheduler::Handle> acks_;  // acknowledgements still to go out
-    std::deque<Time> heard_;
-    std::vector<int> channels_;
 };
 
 }  // namespace sim

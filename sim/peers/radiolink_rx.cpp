@@ -93,13 +93,6 @@ bool RadiolinkRx::set_telemetry(uint8_t rssi, uint8_t volt1, uint8_t volt2) {
     return true;
 }
 
-bool RadiolinkRx::listening(Tuning& t, Time& since) const {
-    if (!on_) return false;
-    t = tuning_;
-    since = since_;
-    return true;
-}
-
 void RadiolinkRx::hear(const AirPacket& p) {
     const std::vector<uint8_t>& b = p.bytes;
     if (!p.crc || b.size() != 34 || b[0] != 0x21 || !on_) return;
@@ -114,8 +107,7 @@ void RadiolinkRx::hear(const AirPacket& p) {
         bound_ = true;
         log("bound id=" + hex8(addr_));
     }
-    heard_.push_back(p.end);
-    while (!heard_.empty() && heard_.front() + ms(1000) < p.end) heard_.pop_front();
+    count_heard(p.end);
     channels_.clear();
     for (int ch = 0, bit = 0; ch < 16; ++ch, bit += 11) {
         const uint32_t w = b[6 + bit / 8] | b[7 + bit / 8] << 8 | (bit / 8 + 8 < 28 ? b[8 + bit / 8] << 16 : 0);
@@ -176,7 +168,7 @@ bool RadiolinkRx::load(const std::string& line) {
 
 Receiver::Link RadiolinkRx::link() const {
     Link l;
-    l.packets_per_s = static_cast<unsigned>(heard_.size());
+    l.packets_per_s = packets_per_s();
     l.hop = bound_ ? pseudo_ & 15 : -1;
     l.id = static_cast<uint32_t>(addr_[0] << 24 | addr_[1] << 16 | addr_[2] << 8 | addr_[3]);
     l.channels = channels_;

@@ -6,7 +6,6 @@
 // read them).
 #pragma once
 #include <array>
-#include <deque>
 
 #include "sim/peers/receiver.h"
 
@@ -25,7 +24,6 @@ class RadiolinkRx : public Receiver {
     bool load(const std::string& line) override;
     bool bound() const override { return bound_; }
     Link link() const override;
-    bool listening(Tuning& t, Time& since) const override;
     void hear(const AirPacket& p) override;
     // The reply's bytes 7 (RSSI, 0..127), 8 and 9 (the two voltages).
     bool set_telemetry(uint8_t rssi, uint8_t volt1, uint8_t volt2) override;
@@ -40,7 +38,7 @@ class RadiolinkRx : public Receiver {
     void missed();
     void reply(const AirPacket& p);
     bool dumbo_;
-    bool on_ = true, bound_ = false;
+    bool bound_ = false;
     std::array<uint8_t, 4> addr_{};
     std::array<uint8_t, kHops + 1> hops_{};
     uint16_t pseudo_ = 0;
@@ -48,11 +46,7 @@ class RadiolinkRx : public Receiver {
     uint8_t rssi_ = 100, volt1_ = 0, volt2_ = 0;
     uint64_t lost_ = 0;
     int misses_ = 0;
-    Tuning tuning_;
-    Time since_ = 0;
     Scheduler::Handle timeout_, reply_;
-    std::deque<Time> heard_;
-    std::vector<int> channels_;
 };
 
 }  // namespace sim

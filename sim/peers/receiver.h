@@ -5,6 +5,7 @@
 // its own memory.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ class Receiver : public AirRadio {
         std::vector<int> channels;
     };
     virtual Link link() const = 0;
+    // On, it listens on the tuning it last chose.
+    bool listening(Tuning& t, Time& since) const override {
+        if (!on_) return false;
+        t = tuning_;
+        since = since_;
+        return true;
+    }
 
   protected:
     // An answer to `to` on its channel, `after` its end, taking `air_bytes`
@@ -63,11 +71,28 @@ class Receiver : public AirRadio {
     void log(const std::string& event) const {
         if (log_) log_(sched_.now(), event);
     }
+    // Counts a packet that ended at `end` into the window of the last second.
+    void count_heard(Time end) {
+        heard_.push_back(end);
+        while (!heard_.empty() && heard_.front() + ms(1000) < end) heard_.pop_front();
+    }
+    unsigned packets_per_s() const { return static_cast<unsigned>(heard_.size()); }
+    // The last channels as an event word lists them: "1,2,3".
+    std::string channel_list() const {
+        std::string s;
+        for (size_t i = 0; i < channels_.size(); ++i) s += (i ? "," : "") + std::to_string(channels_[i]);
+        return s;
+    }
     Scheduler& sched_;
     Air& air_;
+    bool on_ = true;
+    Tuning tuning_;
+    Time since_ = 0;
+    std::vector<int> channels_;
 
   private:
     Log log_;
+    std::deque<Time> heard_;  // ends of the packets of the last second
 };
 
 }  // namespace sim

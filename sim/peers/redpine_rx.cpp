@@ -53,13 +53,6 @@ void RedpineRx::bind() {
     tune(kBindChannel);
 }
 
-bool RedpineRx::listening(Tuning& t, Time& since) const {
-    if (!on_) return false;
-    t = tuning_;
-    since = since_;
-    return true;
-}
-
 void RedpineRx::hear(const AirPacket& p) {
     if (!p.crc || p.bytes.size() != 11 || p.bytes[0] != 0x0A) return;
     if (!bound_ && p.bytes[1] == 0x03 && p.bytes[2] == 0x01) hear_bind(p);
@@ -89,8 +82,7 @@ void RedpineRx::hear_bind(const AirPacket& p) {
 void RedpineRx::hear_data(const AirPacket& p) {
     const std::vector<uint8_t>& b = p.bytes;
     if ((b[1] | b[2] << 8) != id_) return;
-    heard_.push_back(p.end);
-    while (!heard_.empty() && heard_.front() + ms(1000) < p.end) heard_.pop_front();
+    count_heard(p.end);
     const int c1 = b[3] | (b[4] & 7) << 8;
     std::ostringstream ev;
     if (c1 < 10) {
@@ -153,7 +145,7 @@ bool RedpineRx::load(const std::string& line) {
 
 Receiver::Link RedpineRx::link() const {
     Link l;
-    l.packets_per_s = static_cast<unsigned>(heard_.size());
+    l.packets_per_s = packets_per_s();
     l.hop = bound_ ? hop_ : -1;
     l.id = id_;
     l.channels = channels_;

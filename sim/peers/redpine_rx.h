@@ -5,7 +5,6 @@
 // round to it again.
 #pragma once
 #include <array>
-#include <deque>
 
 #include "sim/peers/receiver.h"
 
@@ -23,7 +22,6 @@ class RedpineRx : public Receiver {
     bool load(const std::string& line) override;
     bool bound() const override { return bound_; }
     Link link() const override;
-    bool listening(Tuning& t, Time& since) const override;
     void hear(const AirPacket& p) override;
 
     uint16_t id() const { return id_; }
@@ -39,7 +37,7 @@ class RedpineRx : public Receiver {
     void expect_next(Time period);
     void missed();
     bool slow_;
-    bool on_ = true, bound_ = false;
+    bool bound_ = false;
     uint16_t id_ = 0;
     std::array<uint8_t, kHops> hops_{};
     uint16_t groups_seen_ = 0;  // bit k: hop entries 5k..5k+4 heard
@@ -47,11 +45,7 @@ class RedpineRx : public Receiver {
     int misses_in_row_ = 0;
     uint64_t lost_ = 0;
     Time period_ = 0;
-    Tuning tuning_;
-    Time since_ = 0;
     Scheduler::Handle timeout_;
-    std::deque<Time> heard_;  // times of the packets of the last second
-    std::vector<int> channels_;
 };
 
 }  // namespace sim
