@@ -198,7 +198,6 @@ void PAGE_MixerInit(int) {
     PAGE_SetModal(0);
     PAGE_SetActionCB(mixer_action);
     PAGE_ShowHeader("Mixer    Reorder:Hold R+");
-    GUI_CreateScrollable(&objs().scrollable, 0, 1, 24, 11, 1, static_cast<u8>(STDMIX_NumChannels() + NUM_VIRT_CHANNELS),
-                         row_cb, nullptr, nullptr, nullptr);
-    PAGE_SetScrollable(&objs().scrollable, &current_selected);
+    ROW_CreateList(&objs().scrollable, STDMIX_NumChannels() + NUM_VIRT_CHANNELS, row_cb, nullptr, nullptr,
+                   &current_selected);
 }

@@ -3,6 +3,7 @@
 #include "misc/printf.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "pages/text/standard/common_standard.h"
 
 namespace {
@@ -104,7 +105,5 @@ void PAGE_TravelAdjInit(int) {
     stdtravel_obj& o = gui_objs.u.stdtravel;
     GUI_CreateLabelBox(&o.dnlbl, 10, 0, 6, 1, &Display.font[LABEL_STYLE_TITLE], nullptr, nullptr, "Down");
     GUI_CreateLabelBox(&o.uplbl, 18, 0, 6, 1, &Display.font[LABEL_STYLE_TITLE], nullptr, nullptr, "Up");
-    GUI_CreateScrollable(&o.scrollable, 0, 1, 24, 11, 1, static_cast<u8>(STDMIX_NumChannels()), travel_row_cb,
-                         travel_obj_cb, nullptr, nullptr);
-    PAGE_SetScrollable(&o.scrollable, &current_selected);
+    ROW_CreateList(&o.scrollable, STDMIX_NumChannels(), travel_row_cb, travel_obj_cb, nullptr, &current_selected);
 }

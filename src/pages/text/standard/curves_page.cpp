@@ -9,6 +9,7 @@
 #include "misc/printf.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "pages/text/standard/common_standard.h"
 
 namespace {
@@ -94,8 +95,7 @@ const char* pointval_cb(guiObject_t* obj, int dir, void* data) {
         point = static_cast<s8>(v);
         auto_generate();
     }
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", static_cast<int>(v));
-    return tempstring;
+    return ROW_Number(v);
 }
 
 void press_cb(guiObject_t*, void* data) {

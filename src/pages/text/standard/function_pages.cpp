@@ -5,6 +5,7 @@
 #include "music.h"
 #include "pages/text/pagemem.h"
 #include "pages/text/pages.h"
+#include "pages/text/rows.h"
 #include "pages/text/standard/common_standard.h"
 
 namespace {
@@ -15,11 +16,6 @@ guiObject_t* row(guiLabel_t* label, guiTextSelect_t* select, u16 y, u16 label_w,
     GUI_CreateLabelBox(label, 0, y, label_w, 1, style(LABEL_STYLE_LABEL), nullptr, nullptr, text);
     return GUI_CreateTextSelectPlate(select, select_x, y, select_w, 1, style(LABEL_STYLE_TEXTSEL), nullptr, value,
                                      data);
-}
-
-const char* number(s32 v) {
-    tfp_snprintf(tempstring, TEMPSTRING_SIZE, "%d", static_cast<int>(v));
-    return tempstring;
 }
 
 // The hold switch as a safety switch: active in its first position.
@@ -47,7 +43,7 @@ const char* holdposition_cb(guiObject_t* obj, int dir, void*) {
     if (!GUI_IsTextSelectEnabled(obj) || !l.safetysw) return "Off";
     s32 v = l.safetyval;
     if (STDMIX_Step(&v, -200, 200, dir)) l.safetyval = static_cast<s16>(v);
-    return number(v);
+    return ROW_Number(v);
 }
 
 // Swash: each label edits the field it names, with that field's invert bit.
@@ -88,7 +84,7 @@ const char* swashmix_cb(guiObject_t* obj, int dir, void* data) {
         if (v < 0) Model.swash_invert |= r.invert;
         else Model.swash_invert &= static_cast<u8>(~r.invert);
     }
-    return number(v);
+    return ROW_Number(v);
 }
 
 // Switch assignment.
