@@ -73,11 +73,7 @@ void draw_bar(const guiBarGraph_t* graph, s32 value) {
 
 guiObject_t* GUI_CreateBarGraph(guiBarGraph_t* graph, u16 x, u16 y, u16 width, u16 height, s16 min, s16 max,
                                 BarGraphDirection direction, s32 (*CallBack)(void* data), void* cb_data) {
-    guiObject_t* const obj = &graph->header;
-    gui_clear_after_box(obj, sizeof *graph);
-    obj->Type = BarGraph;
-    obj->box = {x, y, width, height};
-    connect_object(obj);
+    guiObject_t* const obj = gui_create_object(&graph->header, sizeof *graph, BarGraph, {x, y, width, height}, 0);
     graph->min = min;
     graph->max = max;
     graph->direction = direction;

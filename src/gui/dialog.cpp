@@ -51,12 +51,8 @@ guiObject_t* add_button(guiDialog_t* dialog, guiButton_t* button, int x, bool ok
 guiObject_t* GUI_CreateDialog(guiDialog_t* dialog, u16 x, u16 y, u16 width, u16 height, const char* title,
                               const char* (*string_cb)(guiObject_t* obj, void* data),
                               void (*CallBack)(u8 state, void* data), DialogType dgType, void* data) {
-    guiObject_t* const obj = &dialog->header;
-    gui_clear_after_box(obj, sizeof *dialog);
-    obj->Type = Dialog;
-    obj->flags |= OBJ_MODAL;
-    obj->box = {x, y, width, height};
-    connect_object(obj);
+    guiObject_t* const obj =
+        gui_create_object(&dialog->header, sizeof *dialog, Dialog, {x, y, width, height}, OBJ_MODAL);
     dialog->txtbox = {static_cast<u16>(x + 2), 0, 0, 0};
     dialog->string_cb = string_cb;
     dialog->title = title;

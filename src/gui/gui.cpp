@@ -95,8 +95,13 @@ void connect_object(guiObject_t* obj) {
     *link = obj;
 }
 
-void gui_clear_after_box(guiObject_t* obj, size_t size) {
-    memset(reinterpret_cast<u8*>(obj) + sizeof(guiBox), 0, size - sizeof(guiBox));
+guiObject_t* gui_create_object(guiObject_t* obj, size_t size, GUIType type, const guiBox& box, u8 flags) {
+    memset(obj, 0, size);
+    obj->box = box;
+    obj->Type = type;
+    obj->flags = flags;
+    connect_object(obj);
+    return obj;
 }
 
 void gui_select_font(u8 font) { LCD_SetFont(font); }

@@ -353,7 +353,8 @@ void gui_select_font(u8 font);  // 0 is the normal font
 void gui_blank(int x, int y, int w, int h);
 // Text at a cell, a whole line of it in one chip transfer; newlines return to x.
 void gui_print(u16 x, u16 y, const char* str);
-void gui_clear_after_box(guiObject_t* obj, size_t size);
+// Clears a widget of `size` bytes, gives it its type, box and flags, and links it last.
+guiObject_t* gui_create_object(guiObject_t* obj, size_t size, GUIType type, const guiBox& box, u8 flags);
 // Drops the selection and tells the page.
 void gui_clear_selection(void);
 void dialog_remove_cleanup(guiObject_t* obj);

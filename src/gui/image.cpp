@@ -20,19 +20,15 @@ void set_transparent(guiImage_t* image) {
 guiObject_t* GUI_CreateImageOffset(guiImage_t* image, u16 x, u16 y, u16 width, u16 height, u16 x_off, u16 y_off,
                                    const char* file, void (*CallBack)(guiObject_t*, s8, const void*),
                                    const void* cb_data) {
-    guiObject_t* const obj = &image->header;
-    gui_clear_after_box(obj, sizeof *image);
+    guiObject_t* const obj = gui_create_object(&image->header, sizeof *image, Image, {x, y, width, height},
+                                               CallBack ? OBJ_SELECTABLE : 0);
     image->file = file;
     image->x_off = x_off;
     image->y_off = y_off;
     image->callback = CallBack;
     image->cb_data = cb_data;
     image->crc = name_crc(file);
-    obj->Type = Image;
-    obj->box = {x, y, width, height};
     set_transparent(image);
-    if (CallBack) obj->flags |= OBJ_SELECTABLE;
-    connect_object(obj);
     return obj;
 }
 

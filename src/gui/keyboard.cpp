@@ -207,13 +207,9 @@ unsigned press_cb(u32 button, unsigned flags, void* data) {
 
 guiObject_t* GUI_CreateKeyboard(guiKeyboard_t* keyboard, KeyboardType type, char* text, s32 max_size,
                                 void (*CallBack)(guiObject_t* obj, void* data), s32* cb_data) {
-    memset(keyboard, 0, sizeof *keyboard);
-    guiObject_t* const obj = &keyboard->header;
-    obj->Type = Keyboard;
-    obj->flags = OBJ_MODAL;
     // The whole screen: a dialog closing over the keyboard then marks it for redraw.
-    obj->box = {0, 0, LCD_WIDTH, LCD_HEIGHT};
-    connect_object(obj);
+    guiObject_t* const obj =
+        gui_create_object(&keyboard->header, sizeof *keyboard, Keyboard, {0, 0, LCD_WIDTH, LCD_HEIGHT}, OBJ_MODAL);
     keyboard->flags = HIGHLIGHT;
     keyboard->text = text;
     keyboard->type = type;

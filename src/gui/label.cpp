@@ -65,12 +65,8 @@ void GUI_DrawLabelHelper(u16 x, u16 y, u16 w, u16 h, const char* str, const Labe
 guiObject_t* GUI_CreateLabelBox(guiLabel_t* label, u16 x, u16 y, u16 width, u16 height, const LabelDesc* desc,
                                 const char* (*strCallback)(guiObject_t*, const void*),
                                 void (*pressCallback)(guiObject_t*, s8, const void*), const void* data) {
-    guiObject_t* const obj = &label->header;
-    gui_clear_after_box(obj, sizeof *label);
-    obj->Type = Label;
-    if (pressCallback) obj->flags |= OBJ_SELECTABLE;
-    obj->box = {x, y, width, height};
-    connect_object(obj);
+    guiObject_t* const obj = gui_create_object(&label->header, sizeof *label, Label, {x, y, width, height},
+                                               pressCallback ? OBJ_SELECTABLE : 0);
     label->desc = *desc;
     if (no_box(width, height, label->desc)) label->desc.style = LABEL_NO_BOX;
     if (!label->desc.font) label->desc.font = Display.font[LABEL_STYLE_LABEL].font;
@@ -107,13 +103,10 @@ void GUI_SetLabelDesc(guiLabel_t* label, const LabelDesc* desc) {
 guiObject_t* GUI_CreateButton(guiButton_t* button, u16 x, u16 y, ButtonType type,
                               const char* (*strCallback)(guiObject_t*, const void*),
                               void (*CallBack)(guiObject_t*, const void*), const void* cb_data) {
-    guiObject_t* const obj = &button->header;
-    gui_clear_after_box(obj, sizeof *button);
+    guiObject_t* const obj = gui_create_object(&button->header, sizeof *button, Button,
+                                               {x, y, GUI_ButtonWidth(type), GUI_ButtonHeight(type)},
+                                               OBJ_SELECTABLE | OBJ_TRANSPARENT);
     button->image = &image_map;
-    obj->box = {x, y, GUI_ButtonWidth(type), GUI_ButtonHeight(type)};
-    obj->Type = Button;
-    obj->flags |= OBJ_SELECTABLE | OBJ_TRANSPARENT;
-    connect_object(obj);
     button->desc.font = Display.font[LABEL_STYLE_DEFAULT].font;
     button->strCallback = strCallback;
     button->CallBack = CallBack;

@@ -4,11 +4,7 @@
 #include "screen/text/lcd.h"
 
 guiObject_t* GUI_CreateRect(guiRect_t* rect, u16 x, u16 y, u16 width, u16 height, const LabelDesc* desc) {
-    guiObject_t* const obj = &rect->header;
-    gui_clear_after_box(obj, sizeof *rect);
-    obj->Type = Rect;
-    obj->box = {x, y, width, height};
-    connect_object(obj);
+    guiObject_t* const obj = gui_create_object(&rect->header, sizeof *rect, Rect, {x, y, width, height}, 0);
     rect->desc = *desc;
     return obj;
 }

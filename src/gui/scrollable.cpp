@@ -143,8 +143,9 @@ guiObject_t* GUI_CreateScrollable(guiScrollable_t* scrollable, u16 x, u16 y, u16
                                   u8 item_count, int (*row_cb)(int absrow, int relrow, int y, void* data),
                                   guiObject_t* (*getobj_cb)(int relrow, int col, void* data),
                                   int (*size_cb)(int absrow, void* data), void* data) {
-    memset(scrollable, 0, sizeof *scrollable);
     guiScrollable_t* const s = scrollable;
+    guiObject_t* const obj = gui_create_object(&s->header, sizeof *s, Scrollable,
+                                               {x, y, static_cast<u16>(width - 1), height}, OBJ_SELECTABLE);
     s->row_height = row_height;
     s->row_cb = row_cb;
     s->getobj_cb = getobj_cb;
@@ -153,11 +154,6 @@ guiObject_t* GUI_CreateScrollable(guiScrollable_t* scrollable, u16 x, u16 y, u16
     s->item_count = item_count;
     const unsigned fit = row_height ? (height + row_height / 2u) / row_height : 0;
     s->max_visible_rows = static_cast<u8>(fit < item_count ? fit : item_count);
-    guiObject_t* const obj = &s->header;
-    obj->Type = Scrollable;
-    obj->flags = OBJ_SELECTABLE;
-    obj->box = {x, y, static_cast<u16>(width - 1), height};
-    connect_object(obj);
     GUI_CreateScrollbar(&s->scrollbar, static_cast<u16>(x + width - 1), y, height, item_count, obj, nullptr, s);
     create_scrollable_objs(s, 0);
     if (!has_selectable(s)) objSELECTED = obj;

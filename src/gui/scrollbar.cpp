@@ -10,11 +10,7 @@ constexpr int kThumbLines = 6;
 
 guiObject_t* GUI_CreateScrollbar(guiScrollbar_t* scrollbar, u16 x, u16 y, u16 height, u8 num_items,
                                  guiObject_t* parent, int (*press_cb)(guiObject_t*, u8, s8, void*), void* data) {
-    guiObject_t* const obj = &scrollbar->header;
-    gui_clear_after_box(obj, sizeof *scrollbar);
-    obj->box = {x, y, 1, height};
-    obj->Type = Scrollbar;
-    connect_object(obj);
+    guiObject_t* const obj = gui_create_object(&scrollbar->header, sizeof *scrollbar, Scrollbar, {x, y, 1, height}, 0);
     scrollbar->callback = press_cb;
     scrollbar->cb_data = data;
     scrollbar->parent = parent;

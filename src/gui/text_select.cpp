@@ -67,13 +67,9 @@ s32 snap(s32 v, s32 step) {
 guiObject_t* GUI_CreateTextSelectPlate(guiTextSelect_t* select, u16 x, u16 y, u16 width, u16 height,
                                        const LabelDesc* desc, void (*select_cb)(guiObject_t*, void*),
                                        const char* (*value_cb)(guiObject_t*, int, void*), void* cb_data) {
-    guiObject_t* const obj = &select->header;
-    gui_clear_after_box(obj, sizeof *select);
-    obj->Type = TextSelect;
-    obj->flags |= OBJ_SELECTABLE;
+    guiObject_t* const obj =
+        gui_create_object(&select->header, sizeof *select, TextSelect, {x, y, width, height}, OBJ_SELECTABLE);
     select->type = TEXTSELECT_TEXT;
-    obj->box = {x, y, width, height};
-    connect_object(obj);
     select->desc = *desc;
     select->ValueCB = value_cb;
     select->SelectCB = select_cb;

@@ -63,11 +63,7 @@ guiObject_t* GUI_CreateXYGraph(guiXYGraph_t* graph, u16 x, u16 y, u16 width, u16
                                s16 max_x, s16 max_y, u16 gridx, u16 gridy, s32 (*CallBack)(s32 x, void* data),
                                u8 (*point_cb)(s16* x, s16* y, u8 pos, void* data),
                                u8 (*touch_cb)(s16 x, s16 y, void* data), void* cb_data) {
-    guiObject_t* const obj = &graph->header;
-    gui_clear_after_box(obj, sizeof *graph);
-    obj->Type = XYGraph;
-    obj->box = {x, y, width, height};
-    connect_object(obj);
+    guiObject_t* const obj = gui_create_object(&graph->header, sizeof *graph, XYGraph, {x, y, width, height}, 0);
     graph->min_x = min_x;
     graph->min_y = min_y;
     graph->max_x = max_x;
